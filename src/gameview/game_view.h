@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/design.h"
+#include "design/types.h"
 
 namespace tessaryn {
 
