@@ -12,6 +12,7 @@
 #include "platform/desktop.h"
 #include "platform/gtk/cairo_canvas.h"
 #include "platform/gtk/gbk.h"
+#include "platform/gtk/session.h"
 #include "platform/gtk/x11_frame.h"
 
 namespace tessaryn {
@@ -39,7 +40,7 @@ constexpr const char* kButtonCss =
 
 class GtkDesktop final : public Desktop {
 public:
-    GtkDesktop() {
+    GtkDesktop() : bus_kept_off_(keep_off_autolaunched_bus()), termination_signals_(on_termination_signal, this) {
         // X11 first: only there can the program place its window and learn the frame size.
         gdk_set_allowed_backends("x11,*");
         g_set_prgname(kProgramName);
@@ -113,7 +114,17 @@ public:
     void show_error_box(std::string_view title, std::string_view message) override;
 
     int run_event_loop() override {
+        loop_running_ = true;
+        if (close_requested_) {
+            g_idle_add(
+                [](gpointer self) {
+                    static_cast<GtkDesktop*>(self)->events_->on_close_request();
+                    return G_SOURCE_REMOVE;
+                },
+                this);
+        }
         gtk_main();
+        loop_running_ = false;
         return quit_code_;
     }
     void post_quit(int code) override {
@@ -136,6 +147,8 @@ private:
     void release_controls();
     WebKitWebContext* web_context();
 
+    static gboolean on_termination_signal(gpointer self);
+    static void on_scale_changed(GObject*, GParamSpec*, gpointer self);
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
     static gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer self);
@@ -144,6 +157,8 @@ private:
     static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
     static gboolean on_draw_background(GtkWidget* widget, cairo_t* cr, gpointer self);
 
+    bool bus_kept_off_ = false;
+    TerminationSignals termination_signals_;
     bool display_open_ = false;
     DesktopEvents* events_ = nullptr;
     GtkWidget* window_ = nullptr;
@@ -152,6 +167,9 @@ private:
     FrameExtents frame_;
     std::map<ControlId, Control> controls_;  // nodes stay put: signal handlers hold their address
     WebKitWebContext* web_context_ = nullptr;
+    GtkWidget* error_box_ = nullptr;
+    bool loop_running_ = false;
+    bool close_requested_ = false;  // before the event loop ran
     int quit_code_ = 0;
 };
 
@@ -422,6 +440,8 @@ Rgb GtkDesktop::button_face_colour() {
 
 void GtkDesktop::shell_open(std::string_view url, WindowRef) {
     GdkAppLaunchContext* context = gdk_display_get_app_launch_context(gdk_display_get_default());
+    // The browser gets the session as it is, to find or start a bus of its own.
+    if (bus_kept_off_) g_app_launch_context_unsetenv(G_APP_LAUNCH_CONTEXT(context), kSessionBusVariable);
     GError* error = nullptr;
     g_app_info_launch_default_for_uri(std::string(url).c_str(), G_APP_LAUNCH_CONTEXT(context), &error);
     if (error != nullptr) g_error_free(error);
@@ -435,11 +455,26 @@ void GtkDesktop::show_error_box(std::string_view title, std::string_view message
         std::fprintf(stderr, "%s: %s: %s\n", kProgramName, utf8_title.c_str(), utf8_message.c_str());
         return;
     }
-    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
-                                            utf8_message.c_str());
-    gtk_window_set_title(GTK_WINDOW(box), utf8_title.c_str());
-    gtk_dialog_run(GTK_DIALOG(box));
-    gtk_widget_destroy(box);
+    error_box_ = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
+                                        utf8_message.c_str());
+    gtk_window_set_title(GTK_WINDOW(error_box_), utf8_title.c_str());
+    gtk_dialog_run(GTK_DIALOG(error_box_));
+    gtk_widget_destroy(error_box_);
+    error_box_ = nullptr;
+}
+
+// A close request like any other; one that comes while the window is still being built waits
+// for the event loop, and one that comes while the start-failure box is up dismisses it.
+gboolean GtkDesktop::on_termination_signal(gpointer self) {
+    auto* desktop = static_cast<GtkDesktop*>(self);
+    if (desktop->error_box_ != nullptr) {
+        gtk_dialog_response(GTK_DIALOG(desktop->error_box_), GTK_RESPONSE_CLOSE);
+    } else if (desktop->loop_running_) {
+        desktop->events_->on_close_request();
+    } else {
+        desktop->close_requested_ = true;
+    }
+    return G_SOURCE_CONTINUE;
 }
 
 gboolean GtkDesktop::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
