@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -21,6 +22,10 @@ namespace {
 
 constexpr int kFrameAnswerTimeoutMs = 1000;
 constexpr const char* kProgramName = "tessaryn-desktop";
+
+// The engine hands each frame of a web view to GTK as one cairo image surface in device pixels,
+// and cairo makes none with more than 32767 rows or columns: a larger view is not drawn at all.
+constexpr int kMaxSurfaceSide = 32767;
 
 // Text size levels as the engine's text zoom: level 2 is the engine's normal size.
 constexpr std::array<double, 5> kTextZoom{0.7, 0.85, 1.0, 1.15, 1.3};
@@ -143,6 +148,7 @@ private:
     };
 
     Control& adopt(ControlId id, GtkWidget* widget, const Rect& rect);
+    void size_control(const Control& control);
     void size_to_outer(const FrameExtents& frame);
     void release_controls();
     WebKitWebContext* web_context();
@@ -179,8 +185,21 @@ GtkDesktop::Control& GtkDesktop::adopt(ControlId id, GtkWidget* widget, const Re
     control.id = id;
     control.widget = GTK_WIDGET(g_object_ref_sink(widget));
     control.rect = rect;
-    gtk_widget_set_size_request(widget, rect.width, rect.height);
+    size_control(control);
     return control;
+}
+
+// Each control at its design size, but a web view no larger than the engine can draw at the
+// window's scale: at scale 2 a view of more than 16383 rows would stay blank.
+void GtkDesktop::size_control(const Control& control) {
+    int width = control.rect.width;
+    int height = control.rect.height;
+    if (WEBKIT_IS_WEB_VIEW(control.widget)) {
+        const int scale = gtk_widget_get_scale_factor(window_);
+        width = std::min(width, kMaxSurfaceSide / scale);
+        height = std::min(height, kMaxSurfaceSide / scale);
+    }
+    gtk_widget_set_size_request(control.widget, width, height);
 }
 
 bool GtkDesktop::create_main_window(const MainWindowSetup& setup, DesktopEvents& events) {
@@ -220,6 +239,7 @@ bool GtkDesktop::create_main_window(const MainWindowSetup& setup, DesktopEvents&
     g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
     g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
     g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+    g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(on_scale_changed), this);
 
     gtk_widget_realize(window_);
     GdkWindow* gdk_window = gtk_widget_get_window(window_);
@@ -231,17 +251,27 @@ bool GtkDesktop::create_main_window(const MainWindowSetup& setup, DesktopEvents&
 }
 
 // The client area is what the outer size leaves inside the frame; with north-west gravity the
-// position given is that of the frame's top-left corner.
+// position given is that of the frame's top-left corner. The window manager gives its frame in
+// device pixels, the window's size is in the desktop's scaled ones.
 void GtkDesktop::size_to_outer(const FrameExtents& frame) {
     frame_ = frame;
-    const int width = outer_.width - frame.left - frame.right;
-    const int height = outer_.height - frame.top - frame.bottom;
+    const int scale = gtk_widget_get_scale_factor(window_);
+    const int width = (outer_.width * scale - frame.left - frame.right) / scale;
+    const int height = (outer_.height * scale - frame.top - frame.bottom) / scale;
     gtk_widget_set_size_request(layout_, width, height);
     gtk_window_resize(GTK_WINDOW(window_), width, height);
     // As a position the user asked for, which window managers keep even partly off the screen.
     GdkGeometry unused{};
     gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &unused, GDK_HINT_USER_POS);
     gtk_window_move(GTK_WINDOW(window_), outer_.left, outer_.top);
+}
+
+void GtkDesktop::on_scale_changed(GObject*, GParamSpec*, gpointer self) {
+    auto* desktop = static_cast<GtkDesktop*>(self);
+    desktop->size_to_outer(desktop->frame_);
+    for (const auto& [id, control] : desktop->controls_) {
+        if (control.widget != nullptr) desktop->size_control(control);
+    }
 }
 
 gboolean GtkDesktop::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {
