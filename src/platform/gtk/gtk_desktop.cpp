@@ -1,7 +1,9 @@
 // The desktop on Linux: GTK 3 for the window and its controls, WebKitGTK for the game view,
 // GIO for the default browser.
 #include <gdk/gdkx.h>
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -350,18 +352,26 @@ bool GtkDesktop::create_painted_area(ControlId id, const Rect& rect, std::string
     return true;
 }
 
-// Cookies and cache live where a browser keeps them, so that a player stays logged in.
+// Cookies and cache live where a browser keeps them, so that a player stays logged in. Where
+// those folders cannot be written (a read-only home), the engine keeps everything in memory for
+// the run: on disk it would lose the page's storage between one load and the next.
 WebKitWebContext* GtkDesktop::web_context() {
     if (web_context_ != nullptr) return web_context_;
     gchar* data_dir = g_build_filename(g_get_user_data_dir(), kProgramName, nullptr);
     gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), kProgramName, nullptr);
-    WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir,
-                                                                     "base-cache-directory", cache_dir, nullptr);
+    auto writable = [](const gchar* dir) { return g_mkdir_with_parents(dir, 0700) == 0 && g_access(dir, W_OK) == 0; };
+    const bool on_disk = writable(data_dir) && writable(cache_dir);
+    WebKitWebsiteDataManager* data =
+        on_disk ? webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory", cache_dir,
+                                                  nullptr)
+                : webkit_website_data_manager_new_ephemeral();
     web_context_ = webkit_web_context_new_with_website_data_manager(data);
-    gchar* cookies = g_build_filename(data_dir, "cookies.sqlite", nullptr);
-    webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(web_context_), cookies,
-                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-    g_free(cookies);
+    if (on_disk) {
+        gchar* cookies = g_build_filename(data_dir, "cookies.sqlite", nullptr);
+        webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(web_context_), cookies,
+                                                     WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+        g_free(cookies);
+    }
     g_object_unref(data);
     g_free(cache_dir);
     g_free(data_dir);
