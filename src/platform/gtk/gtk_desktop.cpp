@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/desktop.h"
+#include "platform/gtk/button_label.h"
 #include "platform/gtk/cairo_canvas.h"
 #include "platform/gtk/gbk.h"
 #include "platform/gtk/session.h"
@@ -300,7 +301,8 @@ void GtkDesktop::release_controls() {
 
 bool GtkDesktop::create_push_button(ControlId id, const Rect& rect, std::string_view text, const FontDesign& font,
                                     bool tab_stop) {
-    GtkWidget* button = gtk_button_new_with_label(gbk_to_utf8(text).c_str());
+    GtkWidget* button = gtk_button_new();
+    gtk_container_add(GTK_CONTAINER(button), button_label_new(gbk_to_utf8(text).c_str()));
     const std::string name = "design-button-" + std::to_string(id);
     gtk_widget_set_name(button, name.c_str());
     GtkStyleContext* style = gtk_widget_get_style_context(button);
