@@ -33,6 +33,7 @@ void button_label_class_init(ButtonLabelClass* label_class) {
                                                            natural_baseline);
         *minimum = 0;
         *minimum_baseline = -1;
+        *natural_baseline = -1;
     };
 }
 
