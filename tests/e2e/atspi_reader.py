@@ -2,6 +2,7 @@
 
 Run with the program's D-Bus session address and its pid. Each line on standard input is a
 question, answered with one JSON line on standard output:
+  ping     -> {"children": <number of the program's windows>}, asked of the program itself
   focus    -> {"focused": "<label of the focused push button>" or null}
   buttons  -> {"buttons": [[label, left, top, width, height], ...]} (toplevel client coordinates)
 or {"error": "..."}. One long-lived reader keeps its bus connection across a test's questions.
@@ -42,6 +43,9 @@ def push_buttons(node):
 def answer(question, app):
     # States and extents are cached per object; each question wants a fresh read.
     app.clear_cache()
+    if question == "ping":
+        children = app.get_child_count()
+        return {"children": children} if children >= 0 else {"error": "the program did not answer"}
     buttons = push_buttons(app)
     if question == "focus":
         focused = [b.get_name() for b in buttons if b.get_state_set().contains(Atspi.StateType.FOCUSED)]

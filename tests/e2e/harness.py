@@ -101,7 +101,8 @@ def _box_around(client_point):
     return "left:%dpx; top:%dpx; width:200px; height:40px" % (x + 8 - 100, y + 32 - 20)
 
 
-def _entry_page():
+def _entry_page(serial):
+    """The game entry page; serial counts the entry pages served, so that each load tells which it is."""
     return f"""<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>entry</title>
 <style>
@@ -123,7 +124,16 @@ div, input, a {{ position: absolute; display: block; box-sizing: border-box; bor
 function beacon(what) {{
   new Image().src = "{BEACON_PREFIX}" + encodeURIComponent(what) + "?" + Date.now() + Math.random();
 }}
+beacon("entry/{serial}");
 beacon("viewport/" + innerWidth + "x" + innerHeight);
+// What the page keeps in its storage from one load to the next.
+try {{
+  var visits = Number(localStorage.getItem("visits"));
+  localStorage.setItem("visits", visits + 1);
+  beacon("visits/" + visits);
+}} catch (e) {{
+  beacon("visits/unavailable");
+}}
 document.addEventListener("keydown", function (e) {{ beacon("key/" + e.key); }});
 </script>
 </body></html>"""
@@ -143,6 +153,7 @@ class RecordingProxy:
         self._cookies = []
         self._lock = threading.Lock()
         self._hold_next_entry = False
+        self._entries_served = 0
         self._released = threading.Event()
         proxy = self
 
@@ -204,6 +215,10 @@ class RecordingProxy:
     def count(self, url):
         return self.urls().count(url)
 
+    def entries_served(self):
+        with self._lock:
+            return self._entries_served
+
     def _serve(self, handler):
         url = self._record(handler.path, handler.headers.get("Cookie"))
         status, body = 404, b"<html><body>not here</body></html>"
@@ -215,7 +230,10 @@ class RecordingProxy:
                 hold, self._hold_next_entry = self._hold_next_entry, False
             if hold:
                 self._released.wait(30)
-            status, body = 200, _entry_page().encode()
+            with self._lock:
+                self._entries_served += 1
+                serial = self._entries_served
+            status, body = 200, _entry_page(serial).encode()
             cookie = ENTRY_COOKIE + "; Max-Age=86400; Path=/"
         elif url.endswith("/second.html"):
             status, body = 200, _second_page().encode()
@@ -272,8 +290,8 @@ def parse_ppm(data):
     return Image(width, height, data[match.end():match.end() + 3 * width * height])
 
 
-def _webkit_helpers(marker):
-    """(pid, name, process group) of each live WebKit helper whose environment holds marker."""
+def _marked_processes(marker):
+    """(pid, name, process group) of each live process whose environment holds marker."""
     found = []
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -281,8 +299,6 @@ def _webkit_helpers(marker):
         try:
             with open("/proc/%s/cmdline" % entry, "rb") as f:
                 name = os.path.basename(f.read().split(b"\0")[0]).decode(errors="replace")
-            if name not in WEBKIT_HELPERS:
-                continue
             with open("/proc/%s/stat" % entry) as f:
                 fields = f.read().rsplit(")", 1)[1].split()
             with open("/proc/%s/environ" % entry, "rb") as f:
@@ -294,6 +310,20 @@ def _webkit_helpers(marker):
     return found
 
 
+def _webkit_helpers(marker):
+    """(pid, name, process group) of each live WebKit helper whose environment holds marker."""
+    return [process for process in _marked_processes(marker) if process[1] in WEBKIT_HELPERS]
+
+
+def pss_kib(pid):
+    """The proportional set size of one process in KiB (0 once it is gone)."""
+    try:
+        with open("/proc/%d/smaps_rollup" % pid) as f:
+            return next(int(line.split()[1]) for line in f if line.startswith("Pss:"))
+    except (OSError, StopIteration):
+        return 0
+
+
 class Session:
     """One virtual desktop with the program on it. Use as a context manager or via start()."""
 
@@ -302,6 +332,7 @@ class Session:
         self.tmp = tempfile.mkdtemp(prefix="tessaryn-e2e-")
         self.marker = ("TESSARYN_E2E_SESSION=" + self.tmp).encode()
         self._groups = []
+        self._programs = []
         self._closed = False
         self._atspi = None
         self.program = None
@@ -310,6 +341,7 @@ class Session:
         if hold_entry:
             self.proxy.hold_entry()
         self.browser_record = os.path.join(self.tmp, "browser-record")
+        self.browser_bus_record = os.path.join(self.tmp, "browser-bus")
         self._make_home()
 
     # --- set-up -----------------------------------------------------------------------------
@@ -329,6 +361,7 @@ class Session:
         recorder = os.path.join(self.tmp, "record-url")
         with open(recorder, "w") as f:
             f.write('#!/bin/sh\nprintf "%%s %%s\\n" "$(date +%%s.%%N)" "$1" >> "%s"\n' % self.browser_record)
+            f.write('printf "%%s\\n" "${DBUS_SESSION_BUS_ADDRESS-(unset)}" >> "%s"\n' % self.browser_bus_record)
         os.chmod(recorder, 0o755)
         with open(os.path.join(self.data, "applications", "e2e-browser.desktop"), "w") as f:
             f.write("[Desktop Entry]\nType=Application\nName=E2E Browser\nNoDisplay=true\n"
@@ -391,21 +424,33 @@ class Session:
         wait_until(lambda: self.root_window_property("_NET_SUPPORTING_WM_CHECK"), 10,
                    "the window manager to manage the screen")
 
-    def start_program(self, *args, env=None):
-        """Starts the program under its own D-Bus session and returns the spawn time."""
+    def start_program(self, *args, env=None, bus=True, read_only=()):
+        """Starts the program and returns the spawn time. With bus, the program gets a D-Bus session
+        of its own; without, it finds none at all. The folders read_only are mounted read-only for
+        it alone, so that nobody, root included, can write there."""
         self.bus_file = os.path.join(self.tmp, "bus-address")
         pid_file = os.path.join(self.tmp, "program-pid")
         for left_by_an_earlier_start in (self.bus_file, pid_file):
             if os.path.exists(left_by_an_earlier_start):
                 os.remove(left_by_an_earlier_start)
+        if hasattr(self, "_program_log"):
+            self._program_log.close()
         self._program_log = open(os.path.join(self.tmp, "program.log"), "w")
         wrapper = 'printf %s "$DBUS_SESSION_BUS_ADDRESS" > "$0.tmp" && mv "$0.tmp" "$0"; ' \
                   'echo $$ > "$1.tmp" && mv "$1.tmp" "$1"; shift; exec "$@"'
         self.started_at = time.monotonic()
         self.started_at_wall = time.time()
+        session_bus = ["dbus-run-session", "--"] if bus else []
+        mounts = []
+        if read_only:
+            # A mount namespace of the program's own; each step execs, so the pid stays the program's.
+            remount = 'for dir; do [ "$dir" = -- ] && break; mount --bind "$dir" "$dir" && ' \
+                      'mount -o remount,bind,ro "$dir" || exit 1; shift; done; shift; exec "$@"'
+            mounts = ["unshare", "--mount", "/bin/sh", "-c", remount, "sh", *read_only, "--"]
         self.program = self._spawn(
-            ["dbus-run-session", "--", "/bin/sh", "-c", wrapper, self.bus_file, pid_file, PROGRAM, *args],
+            [*session_bus, "/bin/sh", "-c", wrapper, self.bus_file, pid_file, *mounts, PROGRAM, *args],
             env=self.env(http_proxy=self.proxy.url, **(env or {})), stdout=self._program_log, stderr=subprocess.STDOUT)
+        self._programs.append(self.program)
         self.program_pid = int(wait_until(lambda: _read(pid_file), 10, "the program to start"))
         return self.started_at
 
@@ -604,6 +649,10 @@ class Session:
     def program_output(self):
         return _read(os.path.join(self.tmp, "program.log")) or ""
 
+    def browser_bus_addresses(self):
+        """The session bus address in the environment of each start of the default browser."""
+        return (_read(self.browser_bus_record) or "").splitlines()
+
     def webkit_helpers(self):
         """(pid, name, process group) of the WebKit helpers started in this session still alive."""
         return _webkit_helpers(self.marker)
@@ -612,6 +661,32 @@ class Session:
         """The WebKit processes end with the program (after the grace it takes them to notice)."""
         wait_until(lambda: not self.webkit_helpers(), grace,
                    lambda: "the WebKit helpers to end with the program (left: %s)" % self.webkit_helpers())
+
+    def processes_of_the_program(self):
+        """(pid, name, process group) of every live process that the program started, itself included:
+        everything of this session but the desktop and the test's own tools."""
+        own = {process.pid for process in self._groups if process not in self._programs}
+        return [process for process in _marked_processes(self.marker) if process[2] not in own]
+
+    def assert_nothing_left(self, grace=5):
+        """Nothing that the program started outlives it (after the grace it takes them to notice)."""
+        wait_until(lambda: not self.processes_of_the_program(), grace,
+                   lambda: "everything the program started to end with it (left: %s)"
+                   % self.processes_of_the_program())
+
+    def memory_kib(self):
+        """The proportional set size of the program and its WebKit processes together, in KiB."""
+        return sum(pss_kib(pid) for pid in [self.program_pid] + [pid for pid, _, _ in self.webkit_helpers()])
+
+    def settled_memory_kib(self, timeout=60):
+        """The memory once it has stopped changing by more than 1% from one second to the next."""
+        samples = [self.memory_kib()]
+
+        def settled():
+            time.sleep(1.0)
+            samples.append(self.memory_kib())
+            return abs(samples[-1] - samples[-2]) <= 0.01 * samples[-2] and samples[-1]
+        return wait_until(settled, timeout, lambda: "the memory to settle (KiB each second: %s)" % samples)
 
     # --- focus, read through the accessibility bus ------------------------------------------
 
@@ -646,7 +721,8 @@ class Session:
     # --- tear-down --------------------------------------------------------------------------
 
     def close(self):
-        """Ends every process this session started; fails if a WebKit helper had escaped them."""
+        """Ends every process this session started and whatever they left behind; fails if a WebKit
+        helper had escaped them."""
         if self._closed:
             return
         self._closed = True
@@ -660,12 +736,13 @@ class Session:
                 if pipe:
                     pipe.close()
         groups = {process.pid for process in self._groups}
-        escaped = [helper for helper in self.webkit_helpers() if helper[2] not in groups]
-        for pid, _, _ in escaped:
+        left = [process for process in _marked_processes(self.marker) if process[2] not in groups]
+        for pid, _, _ in left:
             try:
                 os.kill(pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
+        escaped = [process for process in left if process[1] in WEBKIT_HELPERS]
         self.proxy.close()
         for log in ("_xvfb_log", "_openbox_log", "_program_log"):
             if hasattr(self, log):
@@ -689,13 +766,13 @@ def _read(path):
         return None
 
 
-def start_session(test, screen, hold_entry=False, args=(), env=None):
+def start_session(test, screen, hold_entry=False, args=(), env=None, bus=True):
     """A desktop with the program showing its window, closed by test's (class) clean-up."""
     if not os.access(PROGRAM, os.X_OK):
         raise AssertionError("the program is not built: " + PROGRAM)
     session = Session(screen, hold_entry).start()
     (test.addClassCleanup if isinstance(test, type) else test.addCleanup)(session.close)
-    session.start_program(*args, env=env)
+    session.start_program(*args, env=env, bus=bus)
     session.wait_for_window()
     return session
 

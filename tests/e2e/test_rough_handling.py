@@ -1,0 +1,77 @@
+"""The program under rough handling: a storm of clicks on "刷新游戏" and of Tab presses."""
+
+import subprocess
+import time
+import unittest
+
+from harness import BUTTONS, GAME_ENTRY_URL, TAB_ORDER, ProgramTestCase, assert_stays, wait_until
+
+LABELS = [BUTTONS[name][0] for name in TAB_ORDER]
+CLICKS = 300
+TABS = 200
+# Longest wait for the program's answer that still counts as answering; a hung program never answers.
+ANSWER_WITHIN = 10.0
+
+
+class Storm(ProgramTestCase):
+
+    def answer_times_while(self, process):
+        """How long each question through the accessibility bus waited for the program's answer,
+        asked one after another until process ends."""
+        times = []
+        while process.poll() is None:
+            asked = time.monotonic()
+            self.session.accessibility("ping")
+            times.append(time.monotonic() - asked)
+        return times
+
+    def storm(self, *xdotool):
+        """Runs xdotool with the given arguments and asks the program questions all the while."""
+        self.session.activate()
+        process = subprocess.Popen(["xdotool", *xdotool], env=self.session.env(), stdout=subprocess.DEVNULL)
+        times = self.answer_times_while(process)
+        self.assertEqual(process.wait(), 0)
+        self.assertTrue(times)
+        self.assertLess(max(times), ANSWER_WITHIN, "the program stopped answering during the storm")
+
+    def test_the_program_answers_throughout_and_ends_as_it_was(self):
+        session = self.session
+        session.wait_for_page()
+        session.wait_for_browser_urls(1)
+        session.wait_for_focus(LABELS[0])
+        before = session.settled_memory_kib()
+
+        left, top, width, height = BUTTONS["按钮1"][1]
+        x, y = session.client_origin()
+        session.x("xdotool", "mousemove", "--sync", str(x + left + width // 2), str(y + top + height // 2))
+        self.storm("click", "--repeat", str(CLICKS), "--delay", "10", "1")
+        # A key goes through the same queue as the clicks before it: once the focus has moved,
+        # every click has been handled.
+        session.key("Tab")
+        session.wait_for_focus(LABELS[1])
+
+        # The last click's navigation completes, and nothing comes after it.
+        def last_entry_shown():
+            served = session.proxy.entries_served()
+            return "entry/%d" % served in session.proxy.beacons() and served
+        served = wait_until(last_entry_shown, 60, lambda: "the last entry page (of %d) to load; it reported %s"
+                            % (session.proxy.entries_served(), session.proxy.beacons()[-5:]))
+        self.assertGreater(served, 1)
+        assert_stays(lambda: session.proxy.entries_served() == served, 1.0, "no navigation after the last click's")
+        session.wait_for_page()
+        self.assertEqual(set(session.proxy.pages()), {GAME_ENTRY_URL})
+
+        self.storm("key", "--delay", "5", "--repeat", str(TABS), "Tab")
+        session.wait_for_focus(LABELS[(1 + TABS) % len(LABELS)])
+
+        after = session.settled_memory_kib()
+        self.assertLess(abs(after - before), 0.10 * before,
+                        "memory of the program and its engine: %d KiB before, %d KiB after" % (before, after))
+
+        session.key("Escape")
+        self.assertEqual(session.wait_for_exit(), 0, session.program_output())
+        session.assert_nothing_left()
+
+
+if __name__ == "__main__":
+    unittest.main()

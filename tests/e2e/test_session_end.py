@@ -1,0 +1,68 @@
+"""The program in the user's session: the session's end and Ctrl+C, a kill, and a session without
+a message bus."""
+
+import os
+import shutil
+import signal
+import unittest
+
+from harness import ENTRY_COOKIE, GAME_ENTRY_URL, start_session
+
+SCREEN = (1920, 1080)
+# What GLib and libdbus start for a program that finds no session bus.
+BUS_PROGRAMS = {"dbus-launch", "dbus-daemon", "at-spi-bus-launcher", "at-spi2-registryd"}
+
+
+class TerminationSignals(unittest.TestCase):
+
+    def test_each_signal_closes_the_window_as_escape_does_and_the_login_is_kept(self):
+        for number in [signal.SIGTERM, signal.SIGHUP, signal.SIGINT]:
+            with self.subTest(signal=number.name):
+                session = start_session(self, SCREEN)
+                # The page has come, and with it the game site's log-in cookie.
+                session.wait_for_beacon("entry/1")
+                os.kill(session.program_pid, number)
+                self.assertEqual(session.wait_for_exit(), 0, session.program_output())
+                session.assert_nothing_left()
+
+                session.start_program()
+                session.wait_for_window()
+                session.wait_for_entry_requests(2)
+                self.assertEqual(session.proxy.cookies_sent(GAME_ENTRY_URL), [None, ENTRY_COOKIE])
+                session.key("Escape")
+                self.assertEqual(session.wait_for_exit(), 0, session.program_output())
+                session.close()
+
+    def test_after_a_kill_no_engine_process_outlives_the_program(self):
+        for bus in [True, False]:
+            with self.subTest(session_bus=bus):
+                session = start_session(self, SCREEN, bus=bus)
+                session.wait_for_page()
+                self.assertTrue(session.webkit_helpers(), "the game view runs no WebKit process")
+                os.kill(session.program_pid, signal.SIGKILL)
+                session.wait_for_exit()
+                session.assert_nothing_left()
+                session.close()
+
+
+class NoSessionBus(unittest.TestCase):
+
+    def test_nothing_the_program_starts_outlives_it(self):
+        self.assertTrue(shutil.which("dbus-launch"), "without dbus-launch GLib could not start a bus anyway")
+        session = start_session(self, SCREEN, bus=False)
+        session.wait_for_page()
+        session.wait_for_browser_urls(1)
+        started = {name for _, name, _ in session.processes_of_the_program()}
+        self.assertFalse(started & BUS_PROGRAMS, "the program started a message bus: %s" % sorted(started))
+        # The default browser finds the session as it is.
+        self.assertEqual(session.browser_bus_addresses(), ["(unset)"])
+
+        session.click_button("按钮1")
+        session.wait_for_entry_requests(2)
+        session.key("Escape")
+        self.assertEqual(session.wait_for_exit(), 0, session.program_output())
+        session.assert_nothing_left()
+
+
+if __name__ == "__main__":
+    unittest.main()
