@@ -153,6 +153,7 @@ private:
     Control& adopt(ControlId id, GtkWidget* widget, const Rect& rect);
     void size_control(const Control& control);
     void size_to_outer(const FrameExtents& frame);
+    void fit_client_area();
     void release_controls();
     WebKitWebContext* web_context();
 
@@ -253,25 +254,30 @@ bool GtkDesktop::create_main_window(const MainWindowSetup& setup, DesktopEvents&
     return true;
 }
 
-// The client area is what the outer size leaves inside the frame; with north-west gravity the
-// position given is that of the frame's top-left corner. The window manager gives its frame in
-// device pixels, the window's size is in the desktop's scaled ones.
+// With north-west gravity the position given is that of the frame's top-left corner.
 void GtkDesktop::size_to_outer(const FrameExtents& frame) {
     frame_ = frame;
-    const int scale = gtk_widget_get_scale_factor(window_);
-    const int width = (outer_.width * scale - frame.left - frame.right) / scale;
-    const int height = (outer_.height * scale - frame.top - frame.bottom) / scale;
-    gtk_widget_set_size_request(layout_, width, height);
-    gtk_window_resize(GTK_WINDOW(window_), width, height);
+    fit_client_area();
     // As a position the user asked for, which window managers keep even partly off the screen.
     GdkGeometry unused{};
     gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &unused, GDK_HINT_USER_POS);
     gtk_window_move(GTK_WINDOW(window_), outer_.left, outer_.top);
 }
 
+// The client area is what the outer size leaves inside the frame. The window manager gives its
+// frame in device pixels, the window's size is in the desktop's scaled ones.
+void GtkDesktop::fit_client_area() {
+    const int scale = gtk_widget_get_scale_factor(window_);
+    const int width = (outer_.width * scale - frame_.left - frame_.right) / scale;
+    const int height = (outer_.height * scale - frame_.top - frame_.bottom) / scale;
+    gtk_widget_set_size_request(layout_, width, height);
+    gtk_window_resize(GTK_WINDOW(window_), width, height);
+}
+
+// The desktop's scale changed under the running program: the window stays where it is.
 void GtkDesktop::on_scale_changed(GObject*, GParamSpec*, gpointer self) {
     auto* desktop = static_cast<GtkDesktop*>(self);
-    desktop->size_to_outer(desktop->frame_);
+    desktop->fit_client_area();
     for (const auto& [id, control] : desktop->controls_) {
         if (control.widget != nullptr) desktop->size_control(control);
     }
