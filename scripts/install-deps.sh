@@ -13,8 +13,9 @@ run_packages=(
 test_packages=(
   "${run_packages[@]}"
   x11-utils at-spi2-core python3 python3-gi gir1.2-atspi-2.0 gir1.2-gtk-3.0 locales
-  # what a session without a message bus would start (dbus-launch), and the font list
-  dbus-x11 fontconfig
+  # what a session without a message bus would start (dbus-launch), the font list, and a
+  # settings manager that changes the desktop's scale
+  dbus-x11 fontconfig xsettingsd
   g++-mingw-w64-x86-64 wine wine64 fonts-wine
 )
 

@@ -335,6 +335,7 @@ class Session:
         self._programs = []
         self._closed = False
         self._atspi = None
+        self._xsettings = None
         self.program = None
         self.program_pid = None
         self.proxy = RecordingProxy()
@@ -453,6 +454,22 @@ class Session:
         self._programs.append(self.program)
         self.program_pid = int(wait_until(lambda: _read(pid_file), 10, "the program to start"))
         return self.started_at
+
+    def set_window_scale(self, scale):
+        """Sets the desktop's window scale through XSETTINGS, as a desktop's display settings do
+        (GDK_SCALE, where given, overrides it). The first call starts the settings manager."""
+        config = os.path.join(self.tmp, "xsettings")
+        log = os.path.join(self.tmp, "xsettingsd.log")
+        with open(config, "w") as f:
+            f.write("Gdk/WindowScalingFactor %d\n" % scale)
+        if self._xsettings is None:
+            with open(log, "w") as f:
+                self._xsettings = self._spawn(["xsettingsd", "--config", config], stderr=f)
+            wait_until(lambda: "Took ownership" in (_read(log) or ""), 10, "the settings manager to start")
+        else:
+            loads = (_read(log) or "").count("Loaded")
+            self._xsettings.send_signal(signal.SIGHUP)
+            wait_until(lambda: (_read(log) or "").count("Loaded") > loads, 10, "the settings to be reloaded")
 
     # --- the program's window ---------------------------------------------------------------
 

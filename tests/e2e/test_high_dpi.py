@@ -5,7 +5,8 @@ import os
 import unittest
 
 from harness import (ARTIFACTS, BUTTONS, GAME_ENTRY_URL, HIDDEN_CORNER, ORIGIN_MARK, OUTER_SIZE, PAGE_BACKGROUND,
-                     PAGE_LINK_CLIENT_POINT, RIGHT_EDGE_MARK, TAB_ORDER, SharedProgramTestCase, start_session)
+                     PAGE_LINK_CLIENT_POINT, RIGHT_EDGE_MARK, TAB_ORDER, Session, SharedProgramTestCase, start_session,
+                     wait_until)
 
 SCALE = 2
 SCREEN = (3840, 2160)
@@ -21,6 +22,12 @@ BLACK = (0, 0, 0)
 
 def device(value):
     return SCALE * value
+
+
+def end_with_escape(test, session):
+    session.key("Escape")
+    test.assertEqual(session.wait_for_exit(), 0, session.program_output())
+    session.assert_nothing_left()
 
 
 def stretched(image, left, top, width, height):
@@ -116,6 +123,30 @@ class WindowAtScale2(SharedProgramTestCase):
                     self.assertNotEqual(image.pixel(*inside), border, edge + " inside")
 
 
+class ScaleChangesWhileTheGameRuns(unittest.TestCase):
+
+    def test_the_window_grows_in_place_and_the_view_is_drawn_at_the_new_scale(self):
+        session = Session(SCREEN).start()
+        self.addCleanup(session.close)
+        session.set_window_scale(1)
+        session.start_program()
+        session.wait_for_window()
+        session.wait_for_page()
+        frame = session.frame_window(session.window)
+        left, top, width, _, _ = session.geometry(frame)
+        self.assertEqual(width, OUTER_SIZE[0])
+
+        session.set_window_scale(SCALE)
+        wait_until(lambda: session.geometry(frame)[2] == device(OUTER_SIZE[0]), 10,
+                   lambda: "the window to grow to the new scale (it is %s)" % (session.geometry(frame),))
+        self.assertEqual(session.geometry(frame)[:2], (left, top))
+        session.wait_for_pixel((device(10) - 1, device(10) - 1), ORIGIN_MARK)
+        image = session.screenshot()
+        self.assertEqual(image.pixel(device(10), 0), PAGE_BACKGROUND)
+        self.assertEqual(set(image.region(0, device(624), device(1016), 1)), {(TOP_BAND_LEVELS[0],) * 3})
+        end_with_escape(self, session)
+
+
 class KeysAndClicksAtScale2(unittest.TestCase):
 
     def test_tab_walks_the_buttons_a_click_reloads_and_escape_closes(self):
@@ -131,9 +162,7 @@ class KeysAndClicksAtScale2(unittest.TestCase):
         session.click(device(left) + width, device(top) + height)
         session.wait_for_entry_requests(2)
 
-        session.key("Escape")
-        self.assertEqual(session.wait_for_exit(), 0, session.program_output())
-        session.assert_nothing_left()
+        end_with_escape(self, session)
 
 
 if __name__ == "__main__":

@@ -45,6 +45,7 @@ class Storm(ProgramTestCase):
         x, y = session.client_origin()
         session.x("xdotool", "mousemove", "--sync", str(x + left + width // 2), str(y + top + height // 2))
         self.storm("click", "--repeat", str(CLICKS), "--delay", "10", "1")
+        session.wait_for_focus(LABELS[0])
         # A key goes through the same queue as the clicks before it: once the focus has moved,
         # every click has been handled.
         session.key("Tab")
