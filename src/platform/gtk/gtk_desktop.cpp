@@ -124,12 +124,14 @@ public:
     int run_event_loop() override {
         loop_running_ = true;
         if (close_requested_) {
-            g_idle_add(
+            // Ahead of the timers that fell due meanwhile: the close was asked for before them.
+            g_idle_add_full(
+                G_PRIORITY_HIGH,
                 [](gpointer self) {
                     static_cast<GtkDesktop*>(self)->events_->on_close_request();
                     return G_SOURCE_REMOVE;
                 },
-                this);
+                this, nullptr);
         }
         gtk_main();
         loop_running_ = false;
