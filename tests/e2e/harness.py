@@ -394,11 +394,12 @@ class Session:
         self._groups.append(process)
         return process
 
-    def start(self):
+    def start(self, window_manager=True):
         """Brings up the display and the window manager (the program is started separately)."""
         try:
             self._start_display()
-            self._start_window_manager()
+            if window_manager:
+                self._start_window_manager()
         except BaseException:
             self.close()
             raise

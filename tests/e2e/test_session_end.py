@@ -6,7 +6,7 @@ import shutil
 import signal
 import unittest
 
-from harness import ENTRY_COOKIE, GAME_ENTRY_URL, start_session
+from harness import ENTRY_COOKIE, GAME_ENTRY_URL, Session, assert_stays, start_session, wait_until
 
 SCREEN = (1920, 1080)
 # What GLib and libdbus start for a program that finds no session bus.
@@ -43,6 +43,22 @@ class TerminationSignals(unittest.TestCase):
                 session.wait_for_exit()
                 session.assert_nothing_left()
                 session.close()
+
+
+class SignalDuringStartUp(unittest.TestCase):
+
+    def test_a_signal_before_the_window_shows_closes_it_once_shown_before_the_promotion(self):
+        # Without a window manager the program waits a second for an answer about its frame,
+        # with its window made but not shown: the signal comes within that second.
+        session = Session(SCREEN).start(window_manager=False)
+        self.addCleanup(session.close)
+        session.start_program()
+        wait_until(lambda: session.x("xdotool", "search", "--pid", str(session.program_pid), check=False).strip(),
+                   10, "the program's window to be made")
+        os.kill(session.program_pid, signal.SIGTERM)
+        self.assertEqual(session.wait_for_exit(), 0, session.program_output())
+        session.assert_nothing_left()
+        assert_stays(lambda: session.browser_urls() == [], 2.0, "the maker's site was not opened")
 
 
 class NoSessionBus(unittest.TestCase):
