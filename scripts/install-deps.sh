@@ -14,6 +14,10 @@ test_packages=(
   "${run_packages[@]}"
   x11-utils at-spi2-core python3 python3-gi gir1.2-atspi-2.0 gir1.2-gtk-3.0 locales
   g++-mingw-w64-x86-64 wine wine64 fonts-wine
+  # making and checking the Debian package and the Windows installer
+  dpkg-dev lintian desktop-file-utils appstream nsis
+  # what the Debian package depends on besides the libraries, so that its test install needs no download
+  bubblewrap xdg-dbus-proxy gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
 )
 
 case "${1:-}" in

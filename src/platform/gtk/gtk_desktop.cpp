@@ -19,7 +19,10 @@ namespace gtk {
 namespace {
 
 constexpr int kFrameAnswerTimeoutMs = 1000;
+// Names the program in its messages and its folders of the game view's data and cache.
 constexpr const char* kProgramName = "tessaryn-desktop";
+// The window's class, so that the desktop matches the running window to its desktop entry.
+constexpr const char* kApplicationId = TESSARYN_APP_ID;
 
 // Text size levels as the engine's text zoom: level 2 is the engine's normal size.
 constexpr std::array<double, 5> kTextZoom{0.7, 0.85, 1.0, 1.15, 1.3};
@@ -42,8 +45,10 @@ public:
     GtkDesktop() {
         // X11 first: only there can the program place its window and learn the frame size.
         gdk_set_allowed_backends("x11,*");
-        g_set_prgname(kProgramName);
+        g_set_prgname(kApplicationId);
         display_open_ = gtk_init_check(nullptr, nullptr);
+        // After the start-up, which would give the class a capital first letter.
+        gdk_set_program_class(kApplicationId);
     }
 
     ~GtkDesktop() override {
