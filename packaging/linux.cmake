@@ -55,6 +55,7 @@ install(FILES ${generated}/tessaryn-desktop.6.gz DESTINATION ${CMAKE_INSTALL_MAN
 install(FILES linux/copyright ${generated}/changelog.gz DESTINATION ${doc_dir})
 
 set(CPACK_GENERATOR DEB)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)

@@ -4,8 +4,12 @@ install(TARGETS tessaryn-desktop RUNTIME DESTINATION .)
 
 set(CPACK_GENERATOR NSIS)
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
-# A 64-bit installer for the 64-bit program (the 32-bit one is the default).
-set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+# A 64-bit installer for the 64-bit program (the 32-bit one is the default). The uninstaller
+# also removes the maker's registry key once no program of the maker is left in it.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode
+Function un.onUninstSuccess
+  DeleteRegKey /ifempty SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\"
+FunctionEnd")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "Tessaryn Desktop")
 # The uninstall entry's key names no version, so that a newer installer finds the older one.
