@@ -697,7 +697,7 @@ class Session:
 
     def page_text(self):
         """The text of the game view's page as the accessibility bus reads it, one block a line."""
-        texts = wait_until(lambda: self.accessibility("page")["text"], 10, "the page to hold still to be read")
+        texts = wait_until(lambda: self.accessibility("page")["text"], 10, "a page in the game view to read")
         return "\n".join(texts)
 
     def wait_for_page_text(self, *parts, timeout=20):
