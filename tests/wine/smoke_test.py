@@ -10,7 +10,7 @@ A third run, without the web browser control, must end in the start-up error box
 
 A fourth run packs the installer from the Windows build tree with CPack and runs it silently in a
 fresh prefix: the program, its uninstaller, the Start-menu shortcut and the uninstall entry must be
-there, the program started through the shortcut must open its window and end with 0 after Esc, and
+there, the program started as the shortcut says must open its window and end with 0 after Esc, and
 the silent uninstall must take away everything the installer put there.
 
 Wine hands the URLs of ShellExecute to winebrowser; the test points winebrowser at a script that
@@ -287,7 +287,8 @@ def check_program_file(exe):
     supported = set(re.findall(r'<supportedOS\s+Id="([^"]+)"', manifest))
     check(supported == SUPPORTED_OS, f"the manifest declares the Windows versions {sorted(supported)}, "
                                      f"not Windows 7 to 11 {sorted(SUPPORTED_OS)}")
-    check(not re.search(r"<(\w+:)?dpiAware", manifest), "the manifest declares the program DPI-aware; the desktop is to scale it")
+    check(not re.search(r"<(\w+:)?dpiAware", manifest),
+          "the manifest declares the program DPI-aware; the desktop is to scale it")
     print(f"program file: 64-bit GUI program importing only {', '.join(sorted(program.imported_dlls()))}; "
           "icon DEFAULT_ICON, version information, manifest for common controls 6 and Windows 7 to 11: ok",
           flush=True)
