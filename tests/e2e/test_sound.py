@@ -304,8 +304,8 @@ class MixerName(unittest.TestCase):
 
     def test_the_mixer_lists_the_games_sound_under_the_programs_name_and_icon(self):
         session, server, streams = self.start_playing()
-        clients = [c for c in server.clients() if c.get("application.process.binary") == "WebKitWebProcess"]
-        for what, properties in [("stream", streams[0]), ("client", clients[0])]:
+        client = next((c for c in server.clients() if c.get("application.process.binary") == "WebKitWebProcess"), {})
+        for what, properties in [("stream", streams[0]), ("client", client)]:
             with self.subTest(what):
                 self.assertEqual(properties.get("application.name"), DISPLAY_NAME)
                 self.assertEqual(properties.get("application.icon_name"), APPLICATION_ID)
@@ -318,12 +318,14 @@ class MixerName(unittest.TestCase):
             session.wait_for_browser_urls(1)
             self.assertNotIn("PULSE_PROP_OVERRIDE", session.browser_environment())
 
-    def test_properties_the_user_overrides_are_kept(self):
-        session, server, streams = self.start_playing(env={"PULSE_PROP_OVERRIDE": "application.language=zh_CN"})
+    def test_what_the_user_overrides_stays_overridden(self):
+        users = "application.language=zh_CN application.icon_name=users-icon"
+        session, server, streams = self.start_playing(env={"PULSE_PROP_OVERRIDE": users})
         self.assertEqual(streams[0].get("application.name"), DISPLAY_NAME)
         self.assertEqual(streams[0].get("application.language"), "zh_CN")
+        self.assertEqual(streams[0].get("application.icon_name"), "users-icon")
         self.assertEqual([url for _, url in session.wait_for_browser_urls(1)], [MAKER_SITE_URL])
-        self.assertEqual(session.browser_environment().get("PULSE_PROP_OVERRIDE"), "application.language=zh_CN")
+        self.assertEqual(session.browser_environment().get("PULSE_PROP_OVERRIDE"), users)
 
     def media_player_identity(self, session):
         """The Identity of the media player the engine puts on the program's session bus."""

@@ -29,9 +29,9 @@ std::optional<std::string> started_with;  // the variable as the program found i
 void set_display_name() {
     g_set_application_name(kApplicationName);
     std::string properties = kSoundProperties;
-    if (const char* own = g_getenv(kSoundPropertiesVariable)) {
-        started_with = own;
-        properties = *started_with + " " + properties;  // the later of two settings of a property wins
+    if (const char* users = g_getenv(kSoundPropertiesVariable)) {
+        started_with = users;
+        properties += " " + *started_with;  // of two settings of a property the later wins: the user's
     }
     g_setenv(kSoundPropertiesVariable, properties.c_str(), TRUE);
 }
