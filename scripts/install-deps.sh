@@ -14,7 +14,7 @@ run_packages=(
 )
 test_packages=(
   "${run_packages[@]}"
-  x11-utils at-spi2-core python3 python3-gi gir1.2-atspi-2.0 gir1.2-gtk-3.0 locales
+  x11-utils at-spi2-core openssl python3 python3-gi gir1.2-atspi-2.0 gir1.2-gtk-3.0 locales
   g++-mingw-w64-x86-64 wine wine64 fonts-wine
   # a sound server to play into, and GStreamer's encoders for the test files (H.264: plugins-bad)
   pulseaudio pulseaudio-utils gstreamer1.0-tools gstreamer1.0-plugins-bad
