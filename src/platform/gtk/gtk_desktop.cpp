@@ -11,6 +11,7 @@
 
 #include "platform/desktop.h"
 #include "platform/gtk/cairo_canvas.h"
+#include "platform/gtk/desktop_game.h"
 #include "platform/gtk/gbk.h"
 #include "platform/gtk/x11_frame.h"
 
@@ -46,6 +47,7 @@ public:
         // X11 first: only there can the program place its window and learn the frame size.
         gdk_set_allowed_backends("x11,*");
         g_set_prgname(kApplicationId);
+        set_display_name();
         display_open_ = gtk_init_check(nullptr, nullptr);
         // After the start-up, which would give the class a capital first letter.
         gdk_set_program_class(kApplicationId);
@@ -331,9 +333,10 @@ WebKitWebContext* GtkDesktop::web_context() {
 }
 
 bool GtkDesktop::create_web_view(ControlId id, const Rect& rect) {
-    GtkWidget* view = webkit_web_view_new_with_context(web_context());
+    GtkWidget* view = new_game_view(web_context());
     if (view == nullptr) return false;
     WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+    keep_full_pace_when_hidden(settings);
     // With acceleration a view this tall stays blank under a software renderer.
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_zoom_text_only(settings, TRUE);
@@ -518,6 +521,7 @@ Rgb GtkDesktop::button_face_colour() {
 
 void GtkDesktop::shell_open(std::string_view url, WindowRef) {
     GdkAppLaunchContext* context = gdk_display_get_app_launch_context(gdk_display_get_default());
+    restore_launch_environment(G_APP_LAUNCH_CONTEXT(context));
     GError* error = nullptr;
     g_app_info_launch_default_for_uri(std::string(url).c_str(), G_APP_LAUNCH_CONTEXT(context), &error);
     if (error != nullptr) g_error_free(error);
