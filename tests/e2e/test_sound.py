@@ -15,7 +15,7 @@ from sound_server import SoundServer
 # The game's own site, so that the page may read the files without cross-origin rules.
 MEDIA = "http://tessaryn.zentora.com/lc/media/"
 
-DISPLAY_NAME = "Tessaryn 桌面版"
+DISPLAY_NAME = "Tessaryn桌面版"
 APPLICATION_NAME = "Tessaryn Desktop"
 APPLICATION_ID = "com.zentora.TessarynDesktop"
 

@@ -17,8 +17,7 @@ constexpr const char* kApplicationName = "Tessaryn Desktop";
 // which takes the properties it overrides, in UTF-8, from this variable of the environment.
 constexpr const char* kSoundPropertiesVariable = "PULSE_PROP_OVERRIDE";
 constexpr const char* kSoundProperties =
-    "application.name='Tessaryn 桌面版' application.id=com.zentora.TessarynDesktop "
-    "application.icon_name=com.zentora.TessarynDesktop";
+    "application.name='Tessaryn桌面版' application.id=" TESSARYN_APP_ID " application.icon_name=" TESSARYN_APP_ID;
 // The hidden-page timer clamp among the engine's features.
 constexpr const char* kHiddenPageTimerThrottling = "HiddenPageDOMTimerThrottling";
 
