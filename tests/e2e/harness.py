@@ -13,6 +13,7 @@ import re
 import select
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import tempfile
@@ -57,6 +58,8 @@ HIDDEN_CORNER = (250, 0, 250)  # page (0..7, 0..31): outside the client area
 ORIGIN_MARK = (0, 200, 120)  # page (8..17, 32..41): client (0..9, 0..9)
 RIGHT_EDGE_MARK = (230, 200, 0)  # page columns 1016..1023 at rows 100..139: client x 1008..1015
 SECOND_PAGE_BACKGROUND = (200, 60, 30)
+# The program's own page in the game view when the game cannot be shown.
+OWN_PAGE_BACKGROUND = (240, 240, 240)
 PAGE_INPUT_CLIENT_POINT = (150, 170)
 PAGE_LINK_CLIENT_POINT = (150, 290)
 PAGE_POPUP_CLIENT_POINT = (450, 290)
@@ -142,7 +145,10 @@ document.addEventListener("keydown", function (e) {{ beacon("key/" + e.key); }})
 def _second_page():
     return f"""<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>second</title></head>
-<body style="margin:0; background:{css(SECOND_PAGE_BACKGROUND)}; height: 2000px"></body></html>"""
+<body style="margin:0; background:{css(SECOND_PAGE_BACKGROUND)}; height: 2000px">
+<a href="/missing.html" style="position:absolute; display:block; {_box_around(PAGE_LINK_CLIENT_POINT)};
+  background:#ccc">a page the server does not have</a>
+</body></html>"""
 
 
 class RecordingProxy:
@@ -151,14 +157,27 @@ class RecordingProxy:
     def __init__(self):
         self.requests = []
         self._cookies = []
+        self._served = {}
         self._lock = threading.Lock()
         self._hold_next_entry = False
         self._entries_served = 0
         self._released = threading.Event()
+        self._connections = set()
+        self.redirects = {}  # URL -> where the proxy sends a request for it instead
         proxy = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
             protocol_version = "HTTP/1.1"
+
+            def setup(self):
+                super().setup()
+                with proxy._lock:
+                    proxy._connections.add(self.connection)
+
+            def finish(self):
+                with proxy._lock:
+                    proxy._connections.discard(self.connection)
+                super().finish()
 
             def log_message(self, *args):
                 pass
@@ -176,10 +195,35 @@ class RecordingProxy:
             def handle_error(self, request, client_address):
                 pass  # the web engine drops connections as it likes
 
-        self.server = Server(("127.0.0.1", 0), Handler)
+        self._server_class, self._handler_class = Server, Handler
+        self.server = None
+        self._listen(0)
         self.url = "http://127.0.0.1:%d" % self.server.server_address[1]
-        self._thread = threading.Thread(target=self.server.serve_forever, daemon=True)
-        self._thread.start()
+
+    def _listen(self, port):
+        self.server = self._server_class(("127.0.0.1", port), self._handler_class)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def refuse(self):
+        """Stops listening and drops the open connections: connections to the proxy are refused,
+        as when the network is down."""
+        self.server.shutdown()
+        self.server.server_close()
+        with self._lock:
+            for connection in self._connections:
+                try:
+                    connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+
+    def serve_again(self):
+        """Listens again on the same port."""
+        self._listen(self.server.server_address[1])
+
+    def serve(self, url, body, content_type="text/html; charset=utf-8"):
+        """Answers url with body from now on (the game entry URL too, instead of the entry page)."""
+        with self._lock:
+            self._served[url] = (body.encode() if isinstance(body, str) else body, content_type)
 
     def hold_entry(self):
         """Keeps the answer to the next request for the game entry URL back until release()."""
@@ -222,8 +266,13 @@ class RecordingProxy:
     def _serve(self, handler):
         url = self._record(handler.path, handler.headers.get("Cookie"))
         status, body = 404, b"<html><body>not here</body></html>"
+        content_type = "text/html; charset=utf-8"
         cookie = None
-        if url.startswith(BEACON_PREFIX):
+        with self._lock:
+            served = self._served.get(url)
+        if served:
+            status, (body, content_type) = 200, served
+        elif url.startswith(BEACON_PREFIX):
             status, body = 204, b""
         elif url == GAME_ENTRY_URL:
             with self._lock:
@@ -237,8 +286,24 @@ class RecordingProxy:
             cookie = ENTRY_COOKIE + "; Max-Age=86400; Path=/"
         elif url.endswith("/second.html"):
             status, body = 200, _second_page().encode()
+        if url in self.redirects:
+            status, body = 302, b""
+        # Media players ask for parts of a file.
+        content_range = None
+        asked = re.fullmatch(r"bytes=(\d+)-(\d*)", handler.headers.get("Range") or "")
+        if status == 200 and asked and int(asked.group(1)) < len(body):
+            first = int(asked.group(1))
+            last = min(int(asked.group(2) or len(body) - 1), len(body) - 1)
+            status, content_range = 206, "bytes %d-%d/%d" % (first, last, len(body))
+            body = body[first:last + 1]
         handler.send_response(status)
-        handler.send_header("Content-Type", "text/html; charset=utf-8")
+        if status == 302:
+            handler.send_header("Location", self.redirects[url])
+        handler.send_header("Content-Type", content_type)
+        if content_range:
+            handler.send_header("Content-Range", content_range)
+        if status in (200, 206):
+            handler.send_header("Accept-Ranges", "bytes")
         # Every navigation must reach the proxy to be seen.
         handler.send_header("Cache-Control", "no-store")
         if cookie:
@@ -249,8 +314,8 @@ class RecordingProxy:
 
     def close(self):
         self._released.set()
-        self.server.shutdown()
-        self.server.server_close()
+        if self.server.socket.fileno() != -1:
+            self.refuse()
 
 
 class Image:
@@ -342,7 +407,6 @@ class Session:
         if hold_entry:
             self.proxy.hold_entry()
         self.browser_record = os.path.join(self.tmp, "browser-record")
-        self.browser_bus_record = os.path.join(self.tmp, "browser-bus")
         self._make_home()
 
     # --- set-up -----------------------------------------------------------------------------
@@ -358,11 +422,15 @@ class Session:
             os.makedirs(d, exist_ok=True)
         os.chmod(self.runtime, 0o700)
         shutil.copy("/etc/xdg/openbox/rc.xml", os.path.join(self.config, "openbox", "rc.xml"))
+        # A sound server runs only where a test starts one (sound_server.py): none is spawned on demand.
+        os.makedirs(os.path.join(self.config, "pulse"))
+        with open(os.path.join(self.config, "pulse", "client.conf"), "w") as f:
+            f.write("autospawn = no\n")
 
         recorder = os.path.join(self.tmp, "record-url")
         with open(recorder, "w") as f:
-            f.write('#!/bin/sh\nprintf "%%s %%s\\n" "$(date +%%s.%%N)" "$1" >> "%s"\n' % self.browser_record)
-            f.write('printf "%%s\\n" "${DBUS_SESSION_BUS_ADDRESS-(unset)}" >> "%s"\n' % self.browser_bus_record)
+            f.write('#!/bin/sh\nenv > "%s"\nprintf "%%s %%s\\n" "$(date +%%s.%%N)" "$1" >> "%s"\n'
+                    % (self.browser_record + "-environment", self.browser_record))
         os.chmod(recorder, 0o755)
         with open(os.path.join(self.data, "applications", "e2e-browser.desktop"), "w") as f:
             f.write("[Desktop Entry]\nType=Application\nName=E2E Browser\nNoDisplay=true\n"
@@ -520,6 +588,12 @@ class Session:
     def property_text(self, window, name):
         return self.x("xprop", "-id", window, name)
 
+    def wm_state(self, window=None):
+        """The state the window manager gives a client window in WM_STATE: Normal, Iconic or None."""
+        out = self.x("xprop", "-id", window or self.window, "WM_STATE", check=False)
+        match = re.search(r"window state: (\w+)", out)
+        return match and match.group(1)
+
     def geometry(self, window):
         """Absolute left and top, width and height, and border width of a window."""
         out = self.x("xwininfo", "-id", window)
@@ -625,6 +699,11 @@ class Session:
         text = _read(self.browser_record) or ""
         return [(float(line.split(" ", 1)[0]), line.split(" ", 1)[1]) for line in text.splitlines() if " " in line]
 
+    def browser_environment(self):
+        """The environment the default browser was last started with, as a dict."""
+        text = _read(self.browser_record + "-environment") or ""
+        return dict(line.split("=", 1) for line in text.splitlines() if "=" in line)
+
     def wait_for_browser_urls(self, count, timeout=15):
         return wait_until(lambda: len(self.browser_urls()) >= count and self.browser_urls(), timeout,
                           lambda: "%d URL(s) handed to the default browser (have %s)" % (count, self.browser_urls()))
@@ -642,6 +721,10 @@ class Session:
     def wait_for_page(self, timeout=20):
         """Waits until the entry page is drawn in the game view."""
         self.wait_for_pixel((0, 0), ORIGIN_MARK, timeout)
+
+    def wait_for_own_page(self, timeout=20):
+        """Waits until the game view shows the program's own page in place of the game."""
+        self.wait_for_pixel((500, 300), OWN_PAGE_BACKGROUND, timeout)
 
     def wait_for_beacon(self, what, timeout=10):
         wait_until(lambda: what in self.proxy.beacons(), timeout,
@@ -667,13 +750,19 @@ class Session:
     def program_output(self):
         return _read(os.path.join(self.tmp, "program.log")) or ""
 
-    def browser_bus_addresses(self):
-        """The session bus address in the environment of each start of the default browser."""
-        return (_read(self.browser_bus_record) or "").splitlines()
-
     def webkit_helpers(self):
         """(pid, name, process group) of the WebKit helpers started in this session still alive."""
         return _webkit_helpers(self.marker)
+
+    def kill_page_process(self):
+        """Kills the WebKit process that runs the game view's page, as a crash would end it."""
+        pages = [pid for pid, name, _ in self.webkit_helpers() if name == "WebKitWebProcess"]
+        if not pages:
+            raise AssertionError("the game view runs no page process")
+        for pid in pages:
+            os.kill(pid, signal.SIGKILL)
+        wait_until(lambda: not set(pages) & {pid for pid, _, _ in self.webkit_helpers()}, 10,
+                   "the page process to end")
 
     def assert_no_helpers_left(self, grace=5):
         """The WebKit processes end with the program (after the grace it takes them to notice)."""
@@ -708,10 +797,14 @@ class Session:
 
     # --- focus, read through the accessibility bus ------------------------------------------
 
+    def bus_address(self):
+        """The address of the program's D-Bus session."""
+        return wait_until(lambda: _read(self.bus_file), 10, "the program's D-Bus session")
+
     def accessibility(self, question):
         """Asks the accessibility reader about the program's push buttons (see atspi_reader.py)."""
         if self._atspi is None:
-            bus = wait_until(lambda: _read(self.bus_file), 10, "the program's D-Bus session")
+            bus = self.bus_address()
             self._atspi = self._spawn([PYTHON, os.path.join(HERE, "atspi_reader.py"), str(self.program_pid)],
                                       env=self.env(DBUS_SESSION_BUS_ADDRESS=bus), stdin=subprocess.PIPE,
                                       stdout=subprocess.PIPE, text=True)
@@ -731,6 +824,18 @@ class Session:
     def buttons(self):
         """{label: (left, top, width, height)} of the program's push buttons, in client pixels."""
         return {name: tuple(rect) for name, *rect in self.accessibility("buttons")["buttons"]}
+
+    def page_text(self):
+        """The text of the game view's page as the accessibility bus reads it, one block a line."""
+        texts = wait_until(lambda: self.accessibility("page")["text"], 10, "a page in the game view to read")
+        return "\n".join(texts)
+
+    def wait_for_page_text(self, *parts, timeout=20):
+        """Waits until the page's text holds every one of parts; returns the text."""
+        def holds():
+            text = self.page_text()
+            return all(part in text for part in parts) and text
+        return wait_until(holds, timeout, lambda: "the page to read %s (it reads %r)" % (parts, self.page_text()))
 
     def wait_for_focus(self, label, timeout=10):
         wait_until(lambda: self.focused_button() == label, timeout,

@@ -6,7 +6,6 @@ import unittest
 from harness import MAKER_SITE_URL, TAB_ORDER, assert_stays, start_session
 
 PERIOD = 1.1
-ATTEMPTS = 5
 
 
 class PromotionTimer(unittest.TestCase):
@@ -28,19 +27,17 @@ class PromotionTimer(unittest.TestCase):
         assert_stays(lambda: len(session.browser_urls()) == 1, 3 * PERIOD, "the maker site was opened once")
 
     def test_closing_before_the_first_tick_opens_nothing(self):
-        # On a busy machine the window may show too late for a close before the first tick;
-        # such a start tells nothing and is tried again.
-        ended_after = []
-        for _ in range(ATTEMPTS):
+        # On a busy machine the start alone can take longer than the period; such a run closes
+        # after the tick and shows nothing of the case, so it is started again.
+        for _ in range(5):
             session = start_session(self, (1920, 1080))
             session.key("Escape")
             self.assertEqual(session.wait_for_exit(), 0, session.program_output())
-            ended_after.append(time.monotonic() - session.started_at)
-            if ended_after[-1] < PERIOD:
+            if time.monotonic() - session.started_at < PERIOD:
                 break
             session.close()
         else:
-            self.fail("no close came before the first tick was due (ended after %s s)" % ended_after)
+            self.fail("the program never closed before its first tick was due")
         # A tick left running, and the browser it would start, would show within this time.
         assert_stays(lambda: session.browser_urls() == [], 2 * PERIOD, "nothing was handed over")
 

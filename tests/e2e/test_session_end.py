@@ -71,7 +71,7 @@ class NoSessionBus(unittest.TestCase):
         started = {name for _, name, _ in session.processes_of_the_program()}
         self.assertFalse(started & BUS_PROGRAMS, "the program started a message bus: %s" % sorted(started))
         # The default browser finds the session as it is.
-        self.assertEqual(session.browser_bus_addresses(), ["(unset)"])
+        self.assertNotIn("DBUS_SESSION_BUS_ADDRESS", session.browser_environment())
 
         session.click_button("按钮1")
         session.wait_for_entry_requests(2)
