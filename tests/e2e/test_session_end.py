@@ -33,6 +33,16 @@ class TerminationSignals(unittest.TestCase):
                 self.assertEqual(session.wait_for_exit(), 0, session.program_output())
                 session.close()
 
+    def test_ctrl_c_in_a_terminal_which_reaches_the_engine_too_closes_the_window(self):
+        # Without a session of its own the program leads its process group, as in a terminal.
+        session = start_session(self, SCREEN, bus=False)
+        session.wait_for_page()
+        self.assertEqual(os.getpgid(session.program_pid), session.program_pid)
+        self.assertTrue(session.webkit_helpers(), "the game view runs no WebKit process")
+        os.killpg(session.program_pid, signal.SIGINT)
+        self.assertEqual(session.wait_for_exit(), 0, session.program_output())
+        session.assert_nothing_left()
+
     def test_after_a_kill_no_engine_process_outlives_the_program(self):
         for bus in [True, False]:
             with self.subTest(session_bus=bus):
