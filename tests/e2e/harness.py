@@ -14,6 +14,7 @@ import select
 import shutil
 import signal
 import socket
+import statistics
 import struct
 import subprocess
 import tempfile
@@ -785,15 +786,14 @@ class Session:
         """The proportional set size of the program and its WebKit processes together, in KiB."""
         return sum(pss_kib(pid) for pid in [self.program_pid] + [pid for pid, _, _ in self.webkit_helpers()])
 
-    def settled_memory_kib(self, timeout=60):
-        """The memory once it has stopped changing by more than 1% from one second to the next."""
-        samples = [self.memory_kib()]
-
-        def settled():
-            time.sleep(1.0)
+    def memory_level_kib(self, seconds=9):
+        """The memory's level: the median of one sample a second, since the engine's collections
+        move it by some 5% from one second to the next."""
+        samples = []
+        for _ in range(seconds):
             samples.append(self.memory_kib())
-            return abs(samples[-1] - samples[-2]) <= 0.01 * samples[-2] and samples[-1]
-        return wait_until(settled, timeout, lambda: "the memory to settle (KiB each second: %s)" % samples)
+            time.sleep(1.0)
+        return statistics.median(samples)
 
     # --- focus, read through the accessibility bus ------------------------------------------
 

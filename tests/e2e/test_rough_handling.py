@@ -39,7 +39,7 @@ class Storm(ProgramTestCase):
         session.wait_for_page()
         session.wait_for_browser_urls(1)
         session.wait_for_focus(LABELS[0])
-        before = session.settled_memory_kib()
+        before = session.memory_level_kib()
 
         left, top, width, height = BUTTONS["按钮1"][1]
         x, y = session.client_origin()
@@ -65,7 +65,7 @@ class Storm(ProgramTestCase):
         self.storm("key", "--delay", "5", "--repeat", str(TABS), "Tab")
         session.wait_for_focus(LABELS[(1 + TABS) % len(LABELS)])
 
-        after = session.settled_memory_kib()
+        after = session.memory_level_kib()
         self.assertLess(abs(after - before), 0.10 * before,
                         "memory of the program and its engine: %d KiB before, %d KiB after" % (before, after))
 
