@@ -13,11 +13,14 @@ or {"error": "..."}. One long-lived reader keeps its bus connection across a tes
 
 import json
 import sys
+import time
 
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
+
+ATTEMPTS = 3
 
 
 def application(pid):
@@ -95,11 +98,17 @@ def answer(question, app):
 def main():
     pid = int(sys.argv[1])
     for line in sys.stdin:
-        try:
-            app = application(pid)
-            reply = answer(line.strip(), app) if app else {"error": "the program is not on the accessibility bus"}
-        except Exception as e:  # a program or bus going away mid-question
-            reply = {"error": repr(e)}
+        # The tree changes while a page loads, and an object may go while it is read: such a
+        # question is asked again; the last failure is the answer.
+        for _ in range(ATTEMPTS):
+            try:
+                app = application(pid)
+                reply = answer(line.strip(), app) if app else {"error": "the program is not on the accessibility bus"}
+            except Exception as e:  # an object, the program or the bus going away mid-question
+                reply = {"error": repr(e)}
+            if "error" not in reply:
+                break
+            time.sleep(0.1)
         print(json.dumps(reply, ensure_ascii=False), flush=True)
 
 
