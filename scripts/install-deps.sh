@@ -14,7 +14,7 @@ run_packages=(
 bench_extra_packages=(x11-utils at-spi2-core python3 libx11-dev libxtst-dev chromium)
 test_packages=(
   "${run_packages[@]}"
-  x11-utils at-spi2-core python3 python3-gi gir1.2-atspi-2.0 gir1.2-gtk-3.0 locales
+  x11-utils at-spi2-core openssl python3 python3-gi gir1.2-atspi-2.0 gir1.2-gtk-3.0 locales
   g++-mingw-w64-x86-64 wine wine64 fonts-wine
   # the benchmark, which the tests run once
   "${bench_extra_packages[@]}"

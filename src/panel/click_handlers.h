@@ -1,7 +1,7 @@
 // What the side panel's push buttons do when clicked: each makes exactly one call.
 #pragma once
 
-#include "app/design.h"
+#include "design/types.h"
 
 namespace tessaryn {
 

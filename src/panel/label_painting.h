@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/design.h"
+#include "design/types.h"
 
 namespace tessaryn {
 

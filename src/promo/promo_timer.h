@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/design.h"
+#include "design/types.h"
 
 namespace tessaryn {
 

@@ -13,6 +13,7 @@ import re
 import select
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import tempfile
@@ -57,6 +58,8 @@ HIDDEN_CORNER = (250, 0, 250)  # page (0..7, 0..31): outside the client area
 ORIGIN_MARK = (0, 200, 120)  # page (8..17, 32..41): client (0..9, 0..9)
 RIGHT_EDGE_MARK = (230, 200, 0)  # page columns 1016..1023 at rows 100..139: client x 1008..1015
 SECOND_PAGE_BACKGROUND = (200, 60, 30)
+# The program's own page in the game view when the game cannot be shown.
+OWN_PAGE_BACKGROUND = (240, 240, 240)
 PAGE_INPUT_CLIENT_POINT = (150, 170)
 PAGE_LINK_CLIENT_POINT = (150, 290)
 PAGE_POPUP_CLIENT_POINT = (450, 290)
@@ -132,7 +135,10 @@ document.addEventListener("keydown", function (e) {{ beacon("key/" + e.key); }})
 def _second_page():
     return f"""<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>second</title></head>
-<body style="margin:0; background:{css(SECOND_PAGE_BACKGROUND)}; height: 2000px"></body></html>"""
+<body style="margin:0; background:{css(SECOND_PAGE_BACKGROUND)}; height: 2000px">
+<a href="/missing.html" style="position:absolute; display:block; {_box_around(PAGE_LINK_CLIENT_POINT)};
+  background:#ccc">a page the server does not have</a>
+</body></html>"""
 
 
 class RecordingProxy:
@@ -144,10 +150,22 @@ class RecordingProxy:
         self._lock = threading.Lock()
         self._hold_next_entry = False
         self._released = threading.Event()
+        self._connections = set()
+        self.redirects = {}  # URL -> where the proxy sends a request for it instead
         proxy = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
             protocol_version = "HTTP/1.1"
+
+            def setup(self):
+                super().setup()
+                with proxy._lock:
+                    proxy._connections.add(self.connection)
+
+            def finish(self):
+                with proxy._lock:
+                    proxy._connections.discard(self.connection)
+                super().finish()
 
             def log_message(self, *args):
                 pass
@@ -165,10 +183,30 @@ class RecordingProxy:
             def handle_error(self, request, client_address):
                 pass  # the web engine drops connections as it likes
 
-        self.server = Server(("127.0.0.1", 0), Handler)
+        self._server_class, self._handler_class = Server, Handler
+        self.server = None
+        self._listen(0)
         self.url = "http://127.0.0.1:%d" % self.server.server_address[1]
-        self._thread = threading.Thread(target=self.server.serve_forever, daemon=True)
-        self._thread.start()
+
+    def _listen(self, port):
+        self.server = self._server_class(("127.0.0.1", port), self._handler_class)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def refuse(self):
+        """Stops listening and drops the open connections: connections to the proxy are refused,
+        as when the network is down."""
+        self.server.shutdown()
+        self.server.server_close()
+        with self._lock:
+            for connection in self._connections:
+                try:
+                    connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+
+    def serve_again(self):
+        """Listens again on the same port."""
+        self._listen(self.server.server_address[1])
 
     def hold_entry(self):
         """Keeps the answer to the next request for the game entry URL back until release()."""
@@ -219,7 +257,11 @@ class RecordingProxy:
             cookie = ENTRY_COOKIE + "; Max-Age=86400; Path=/"
         elif url.endswith("/second.html"):
             status, body = 200, _second_page().encode()
+        if url in self.redirects:
+            status, body = 302, b""
         handler.send_response(status)
+        if status == 302:
+            handler.send_header("Location", self.redirects[url])
         handler.send_header("Content-Type", "text/html; charset=utf-8")
         # Every navigation must reach the proxy to be seen.
         handler.send_header("Cache-Control", "no-store")
@@ -231,8 +273,8 @@ class RecordingProxy:
 
     def close(self):
         self._released.set()
-        self.server.shutdown()
-        self.server.server_close()
+        if self.server.socket.fileno() != -1:
+            self.refuse()
 
 
 class Image:
@@ -580,6 +622,10 @@ class Session:
         """Waits until the entry page is drawn in the game view."""
         self.wait_for_pixel((0, 0), ORIGIN_MARK, timeout)
 
+    def wait_for_own_page(self, timeout=20):
+        """Waits until the game view shows the program's own page in place of the game."""
+        self.wait_for_pixel((500, 300), OWN_PAGE_BACKGROUND, timeout)
+
     def wait_for_beacon(self, what, timeout=10):
         wait_until(lambda: what in self.proxy.beacons(), timeout,
                    lambda: "the page to report %r (it reported %s)" % (what, self.proxy.beacons()))
@@ -607,6 +653,16 @@ class Session:
     def webkit_helpers(self):
         """(pid, name, process group) of the WebKit helpers started in this session still alive."""
         return _webkit_helpers(self.marker)
+
+    def kill_page_process(self):
+        """Kills the WebKit process that runs the game view's page, as a crash would end it."""
+        pages = [pid for pid, name, _ in self.webkit_helpers() if name == "WebKitWebProcess"]
+        if not pages:
+            raise AssertionError("the game view runs no page process")
+        for pid in pages:
+            os.kill(pid, signal.SIGKILL)
+        wait_until(lambda: not set(pages) & {pid for pid, _, _ in self.webkit_helpers()}, 10,
+                   "the page process to end")
 
     def assert_no_helpers_left(self, grace=5):
         """The WebKit processes end with the program (after the grace it takes them to notice)."""
@@ -638,6 +694,18 @@ class Session:
     def buttons(self):
         """{label: (left, top, width, height)} of the program's push buttons, in client pixels."""
         return {name: tuple(rect) for name, *rect in self.accessibility("buttons")["buttons"]}
+
+    def page_text(self):
+        """The text of the game view's page as the accessibility bus reads it, one block a line."""
+        texts = wait_until(lambda: self.accessibility("page")["text"], 10, "the page to hold still to be read")
+        return "\n".join(texts)
+
+    def wait_for_page_text(self, *parts, timeout=20):
+        """Waits until the page's text holds every one of parts; returns the text."""
+        def holds():
+            text = self.page_text()
+            return all(part in text for part in parts) and text
+        return wait_until(holds, timeout, lambda: "the page to read %s (it reads %r)" % (parts, self.page_text()))
 
     def wait_for_focus(self, label, timeout=10):
         wait_until(lambda: self.focused_button() == label, timeout,
