@@ -21,6 +21,7 @@ namespace gtk {
 namespace {
 
 constexpr int kFrameAnswerTimeoutMs = 1000;
+constexpr const char* kNoDmabufRenderer = "WEBKIT_DISABLE_DMABUF_RENDERER";
 constexpr const char* kProgramName = "tessaryn-desktop";
 
 // Text size levels as the engine's text zoom: level 2 is the engine's normal size.
@@ -42,6 +43,9 @@ constexpr const char* kButtonCss =
 class GtkDesktop final : public Desktop {
 public:
     GtkDesktop() {
+        // The game view draws without acceleration, so the engine's GPU renderer, which it would
+        // otherwise set up at start, is never used: without it the program takes 4 MiB less.
+        if (g_getenv(kNoDmabufRenderer) == nullptr) no_dmabuf_renderer_set_here_ = g_setenv(kNoDmabufRenderer, "1", TRUE);
         // X11 first: only there can the program place its window and learn the frame size.
         gdk_set_allowed_backends("x11,*");
         g_set_prgname(kProgramName);
@@ -168,6 +172,7 @@ private:
     WebKitWebContext* web_context_ = nullptr;
     GCancellable* bus_cancellable_ = g_cancellable_new();
     GDBusConnection* session_bus_ = nullptr;  // held so that every launch finds it connected
+    bool no_dmabuf_renderer_set_here_ = false;
     int quit_code_ = 0;
 };
 
@@ -530,6 +535,8 @@ Rgb GtkDesktop::button_face_colour() {
 void GtkDesktop::shell_open(std::string_view url, WindowRef) {
     const std::string uri(url);
     GdkAppLaunchContext* context = gdk_display_get_app_launch_context(gdk_display_get_default());
+    // The browser, which may be built on the same engine, renders as it would without us.
+    if (no_dmabuf_renderer_set_here_) g_app_launch_context_unsetenv(G_APP_LAUNCH_CONTEXT(context), kNoDmabufRenderer);
     GError* error = nullptr;
     gchar* scheme = g_uri_parse_scheme(uri.c_str());
     GAppInfo* browser = scheme != nullptr ? g_app_info_get_default_for_uri_scheme(scheme) : nullptr;
