@@ -8,6 +8,8 @@ run_packages=(
   cmake ninja-build g++ pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libgtest-dev
   fonts-wqy-zenhei
+  # the engine's decoders: MP3, Ogg Vorbis, WAV and Opus in WebM (base, good), AAC and H.264 (libav)
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # a virtual display for machines without one
   xvfb xauth openbox xdotool imagemagick dbus
 )
@@ -16,6 +18,12 @@ test_packages=(
   "${run_packages[@]}"
   x11-utils at-spi2-core openssl python3 python3-gi gir1.2-atspi-2.0 gir1.2-gtk-3.0 locales
   g++-mingw-w64-x86-64 wine wine64 fonts-wine
+  # a sound server to play into, and GStreamer's encoders for the test files (H.264: plugins-bad)
+  pulseaudio pulseaudio-utils gstreamer1.0-tools gstreamer1.0-plugins-bad
+  # making and checking the Debian package and the Windows installer
+  dpkg-dev lintian desktop-file-utils appstream nsis
+  # the web engine's sandbox, which the Debian package depends on, so that its test install needs no download
+  bubblewrap xdg-dbus-proxy
   # the benchmark, which the tests run once
   "${bench_extra_packages[@]}"
 )

@@ -6,7 +6,7 @@ question, answered with one JSON line on standard output:
   focus    -> {"focused": "<label of the focused push button>" or null}
   buttons  -> {"buttons": [[label, left, top, width, height], ...]} (toplevel client coordinates)
   page     -> {"text": ["<text of a block of the web page>", ...]} in document order, or
-              {"text": null} while the page is being replaced and its objects go away
+              {"text": null} while there is no page to read: it is being replaced, its objects go away
 or {"error": "..."}. One long-lived reader keeps its bus connection across a test's questions.
 """
 
@@ -82,10 +82,9 @@ def answer(question, app):
         return {"buttons": rects}
     if question == "page":
         try:
-            texts = page_texts(app)
+            return {"text": page_texts(app)}
         except GLib.Error:
             return {"text": None}
-        return {"error": "the program shows no web page"} if texts is None else {"text": texts}
     return {"error": "unknown question %r" % question}
 
 

@@ -147,6 +147,7 @@ class RecordingProxy:
     def __init__(self):
         self.requests = []
         self._cookies = []
+        self._served = {}
         self._lock = threading.Lock()
         self._hold_next_entry = False
         self._released = threading.Event()
@@ -208,6 +209,11 @@ class RecordingProxy:
         """Listens again on the same port."""
         self._listen(self.server.server_address[1])
 
+    def serve(self, url, body, content_type="text/html; charset=utf-8"):
+        """Answers url with body from now on (the game entry URL too, instead of the entry page)."""
+        with self._lock:
+            self._served[url] = (body.encode() if isinstance(body, str) else body, content_type)
+
     def hold_entry(self):
         """Keeps the answer to the next request for the game entry URL back until release()."""
         with self._lock:
@@ -245,8 +251,13 @@ class RecordingProxy:
     def _serve(self, handler):
         url = self._record(handler.path, handler.headers.get("Cookie"))
         status, body = 404, b"<html><body>not here</body></html>"
+        content_type = "text/html; charset=utf-8"
         cookie = None
-        if url.startswith(BEACON_PREFIX):
+        with self._lock:
+            served = self._served.get(url)
+        if served:
+            status, (body, content_type) = 200, served
+        elif url.startswith(BEACON_PREFIX):
             status, body = 204, b""
         elif url == GAME_ENTRY_URL:
             with self._lock:
@@ -259,10 +270,22 @@ class RecordingProxy:
             status, body = 200, _second_page().encode()
         if url in self.redirects:
             status, body = 302, b""
+        # Media players ask for parts of a file.
+        content_range = None
+        asked = re.fullmatch(r"bytes=(\d+)-(\d*)", handler.headers.get("Range") or "")
+        if status == 200 and asked and int(asked.group(1)) < len(body):
+            first = int(asked.group(1))
+            last = min(int(asked.group(2) or len(body) - 1), len(body) - 1)
+            status, content_range = 206, "bytes %d-%d/%d" % (first, last, len(body))
+            body = body[first:last + 1]
         handler.send_response(status)
         if status == 302:
             handler.send_header("Location", self.redirects[url])
-        handler.send_header("Content-Type", "text/html; charset=utf-8")
+        handler.send_header("Content-Type", content_type)
+        if content_range:
+            handler.send_header("Content-Range", content_range)
+        if status in (200, 206):
+            handler.send_header("Accept-Ranges", "bytes")
         # Every navigation must reach the proxy to be seen.
         handler.send_header("Cache-Control", "no-store")
         if cookie:
@@ -367,10 +390,15 @@ class Session:
             os.makedirs(d, exist_ok=True)
         os.chmod(self.runtime, 0o700)
         shutil.copy("/etc/xdg/openbox/rc.xml", os.path.join(self.config, "openbox", "rc.xml"))
+        # A sound server runs only where a test starts one (sound_server.py): none is spawned on demand.
+        os.makedirs(os.path.join(self.config, "pulse"))
+        with open(os.path.join(self.config, "pulse", "client.conf"), "w") as f:
+            f.write("autospawn = no\n")
 
         recorder = os.path.join(self.tmp, "record-url")
         with open(recorder, "w") as f:
-            f.write('#!/bin/sh\nprintf "%%s %%s\\n" "$(date +%%s.%%N)" "$1" >> "%s"\n' % self.browser_record)
+            f.write('#!/bin/sh\nenv > "%s"\nprintf "%%s %%s\\n" "$(date +%%s.%%N)" "$1" >> "%s"\n'
+                    % (self.browser_record + "-environment", self.browser_record))
         os.chmod(recorder, 0o755)
         with open(os.path.join(self.data, "applications", "e2e-browser.desktop"), "w") as f:
             f.write("[Desktop Entry]\nType=Application\nName=E2E Browser\nNoDisplay=true\n"
@@ -499,6 +527,12 @@ class Session:
     def property_text(self, window, name):
         return self.x("xprop", "-id", window, name)
 
+    def wm_state(self, window=None):
+        """The state the window manager gives a client window in WM_STATE: Normal, Iconic or None."""
+        out = self.x("xprop", "-id", window or self.window, "WM_STATE", check=False)
+        match = re.search(r"window state: (\w+)", out)
+        return match and match.group(1)
+
     def geometry(self, window):
         """Absolute left and top, width and height, and border width of a window."""
         out = self.x("xwininfo", "-id", window)
@@ -604,6 +638,11 @@ class Session:
         text = _read(self.browser_record) or ""
         return [(float(line.split(" ", 1)[0]), line.split(" ", 1)[1]) for line in text.splitlines() if " " in line]
 
+    def browser_environment(self):
+        """The environment the default browser was last started with, as a dict."""
+        text = _read(self.browser_record + "-environment") or ""
+        return dict(line.split("=", 1) for line in text.splitlines() if "=" in line)
+
     def wait_for_browser_urls(self, count, timeout=15):
         return wait_until(lambda: len(self.browser_urls()) >= count and self.browser_urls(), timeout,
                           lambda: "%d URL(s) handed to the default browser (have %s)" % (count, self.browser_urls()))
@@ -671,10 +710,14 @@ class Session:
 
     # --- focus, read through the accessibility bus ------------------------------------------
 
+    def bus_address(self):
+        """The address of the program's D-Bus session."""
+        return wait_until(lambda: _read(self.bus_file), 10, "the program's D-Bus session")
+
     def accessibility(self, question):
         """Asks the accessibility reader about the program's push buttons (see atspi_reader.py)."""
         if self._atspi is None:
-            bus = wait_until(lambda: _read(self.bus_file), 10, "the program's D-Bus session")
+            bus = self.bus_address()
             self._atspi = self._spawn([PYTHON, os.path.join(HERE, "atspi_reader.py"), str(self.program_pid)],
                                       env=self.env(DBUS_SESSION_BUS_ADDRESS=bus), stdin=subprocess.PIPE,
                                       stdout=subprocess.PIPE, text=True)
@@ -697,7 +740,7 @@ class Session:
 
     def page_text(self):
         """The text of the game view's page as the accessibility bus reads it, one block a line."""
-        texts = wait_until(lambda: self.accessibility("page")["text"], 10, "the page to hold still to be read")
+        texts = wait_until(lambda: self.accessibility("page")["text"], 10, "a page in the game view to read")
         return "\n".join(texts)
 
     def wait_for_page_text(self, *parts, timeout=20):

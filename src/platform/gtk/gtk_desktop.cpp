@@ -13,6 +13,7 @@
 
 #include "platform/desktop.h"
 #include "platform/gtk/cairo_canvas.h"
+#include "platform/gtk/desktop_game.h"
 #include "platform/gtk/gbk.h"
 #include "platform/gtk/x11_frame.h"
 
@@ -22,7 +23,10 @@ namespace {
 
 constexpr int kFrameAnswerTimeoutMs = 1000;
 constexpr const char* kNoDmabufRenderer = "WEBKIT_DISABLE_DMABUF_RENDERER";
+// Names the program in its messages and its folders of the game view's data and cache.
 constexpr const char* kProgramName = "tessaryn-desktop";
+// The window's class, so that the desktop matches the running window to its desktop entry.
+constexpr const char* kApplicationId = TESSARYN_APP_ID;
 
 // Text size levels as the engine's text zoom: level 2 is the engine's normal size.
 constexpr std::array<double, 5> kTextZoom{0.7, 0.85, 1.0, 1.15, 1.3};
@@ -48,8 +52,11 @@ public:
         if (g_getenv(kNoDmabufRenderer) == nullptr) no_dmabuf_renderer_set_here_ = g_setenv(kNoDmabufRenderer, "1", TRUE);
         // X11 first: only there can the program place its window and learn the frame size.
         gdk_set_allowed_backends("x11,*");
-        g_set_prgname(kProgramName);
+        g_set_prgname(kApplicationId);
+        set_display_name();
         display_open_ = gtk_init_check(nullptr, nullptr);
+        // After the start-up, which would give the class a capital first letter.
+        gdk_set_program_class(kApplicationId);
         // A launch of the default browser announces itself on the session bus: connected now,
         // in the background, the launch does not wait for the connection.
         g_bus_get(G_BUS_TYPE_SESSION, bus_cancellable_, on_session_bus, this);
@@ -342,9 +349,10 @@ WebKitWebContext* GtkDesktop::web_context() {
 }
 
 bool GtkDesktop::create_web_view(ControlId id, const Rect& rect) {
-    GtkWidget* view = webkit_web_view_new_with_context(web_context());
+    GtkWidget* view = new_game_view(web_context());
     if (view == nullptr) return false;
     WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+    keep_full_pace_when_hidden(settings);
     // With acceleration a view this tall stays blank under a software renderer.
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_zoom_text_only(settings, TRUE);
@@ -535,6 +543,7 @@ Rgb GtkDesktop::button_face_colour() {
 void GtkDesktop::shell_open(std::string_view url, WindowRef) {
     const std::string uri(url);
     GdkAppLaunchContext* context = gdk_display_get_app_launch_context(gdk_display_get_default());
+    restore_launch_environment(G_APP_LAUNCH_CONTEXT(context));
     // The browser, which may be built on the same engine, renders as it would without us.
     if (no_dmabuf_renderer_set_here_) g_app_launch_context_unsetenv(G_APP_LAUNCH_CONTEXT(context), kNoDmabufRenderer);
     GError* error = nullptr;
