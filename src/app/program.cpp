@@ -157,8 +157,12 @@ void Program::on_paint(ControlId control, Canvas& canvas, const Rect& dirty) {
     }
 }
 
-void Program::on_new_window_requested(ControlId control, std::string_view url) {
-    if (!shutdown_ && control == 超文本浏览框1) game_view_.open_new_window(url);
+void Program::on_new_window_requested(ControlId control, std::string_view url, bool user_gesture) {
+    if (!shutdown_ && control == 超文本浏览框1) game_view_.open_new_window(url, user_gesture);
+}
+
+void Program::on_download_requested(ControlId control, std::string_view url, bool user_gesture) {
+    if (!shutdown_ && control == 超文本浏览框1) game_view_.download(url, user_gesture);
 }
 
 }  // namespace tessaryn

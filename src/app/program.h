@@ -33,7 +33,8 @@ public:
     void on_clicked(ControlId control) override;
     void on_tick(ControlId control) override;
     void on_paint(ControlId control, Canvas& canvas, const Rect& dirty) override;
-    void on_new_window_requested(ControlId control, std::string_view url) override;
+    void on_new_window_requested(ControlId control, std::string_view url, bool user_gesture) override;
+    void on_download_requested(ControlId control, std::string_view url, bool user_gesture) override;
 
 private:
     bool build_main_window();

@@ -124,8 +124,13 @@ public:
     virtual void on_tick(ControlId control) = 0;
     virtual void on_paint(ControlId control, Canvas& canvas, const Rect& dirty) = 0;
 
-    // A page in a web view asked for a new window showing `url`.
-    virtual void on_new_window_requested(ControlId control, std::string_view url) = 0;
+    // A page in a web view asked for a new window showing `url`. `user_gesture`: the engine saw
+    // a click or key press of the player start the request.
+    virtual void on_new_window_requested(ControlId control, std::string_view url, bool user_gesture) = 0;
+
+    // A page in a web view asked for `url` to be saved: the engine cannot show it, or it came
+    // marked as a download. Nothing has been saved; `user_gesture` as for a new window.
+    virtual void on_download_requested(ControlId control, std::string_view url, bool user_gesture) = 0;
 };
 
 struct MainWindowSetup {
@@ -178,6 +183,9 @@ public:
     virtual void focus_control(ControlId id) = 0;
 
     virtual Rgb button_face_colour() = 0;
+
+    // Milliseconds on a clock that never goes back, counted from a start of the desktop's own.
+    virtual std::int64_t monotonic_ms() = 0;
 
     // The next top-level window after `after` (0: from the first) whose title is exactly `title`.
     virtual WindowRef find_top_level_window(std::string_view title, WindowRef after) = 0;

@@ -26,6 +26,7 @@ public:
     std::optional<ControlId> focus;
     std::optional<MainWindowSetup> main_window;
     Rgb button_face{212, 208, 200};
+    std::int64_t clock_ms = 0;  // what monotonic_ms reads; tests move it on
     static constexpr WindowRef kMainWindow = 0x1000;
 
     bool init_embedding() override { return record("init_embedding"); }
@@ -91,6 +92,7 @@ public:
     }
 
     Rgb button_face_colour() override { return button_face; }
+    std::int64_t monotonic_ms() override { return clock_ms; }
 
     WindowRef find_top_level_window(std::string_view title, WindowRef after) override {
         bool past_after = after == 0;

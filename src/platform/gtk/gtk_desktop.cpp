@@ -105,6 +105,7 @@ public:
     }
 
     Rgb button_face_colour() override;
+    std::int64_t monotonic_ms() override { return g_get_monotonic_time() / 1000; }
 
     // A launch through GIO takes no owner window, so no window of this desktop can serve as one.
     WindowRef find_top_level_window(std::string_view, WindowRef) override { return 0; }
@@ -333,7 +334,8 @@ bool GtkDesktop::create_web_view(ControlId id, const Rect& rect) {
                          auto* c = static_cast<Control*>(data);
                          WebKitURIRequest* request = webkit_navigation_action_get_request(action);
                          if (const char* uri = webkit_uri_request_get_uri(request)) {
-                             c->desktop->events_->on_new_window_requested(c->id, uri);
+                             c->desktop->events_->on_new_window_requested(
+                                 c->id, uri, webkit_navigation_action_is_user_gesture(action));
                          }
                          return static_cast<GtkWidget*>(nullptr);
                      }),

@@ -134,6 +134,8 @@ public:
         return {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
     }
 
+    std::int64_t monotonic_ms() override { return static_cast<std::int64_t>(GetTickCount64()); }
+
     WindowRef find_top_level_window(std::string_view title, WindowRef after) override {
         const std::string wanted(title);
         return reinterpret_cast<WindowRef>(
