@@ -13,6 +13,8 @@ run_packages=(
 test_packages=(
   "${run_packages[@]}"
   x11-utils at-spi2-core python3 python3-gi gir1.2-atspi-2.0 gir1.2-gtk-3.0 locales
+  # a sound server whose silent source stands in for a microphone
+  pulseaudio gstreamer1.0-pulseaudio
   g++-mingw-w64-x86-64 wine wine64 fonts-wine
 )
 

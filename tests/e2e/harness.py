@@ -95,7 +95,7 @@ def css(rgb):
     return "rgb(%d,%d,%d)" % rgb
 
 
-def _box_around(client_point):
+def box_around(client_point):
     """CSS placing a 200 x 40 page element centred on a point of the client area."""
     x, y = client_point
     return "left:%dpx; top:%dpx; width:200px; height:40px" % (x + 8 - 100, y + 32 - 20)
@@ -112,11 +112,11 @@ div, input, a {{ position: absolute; display: block; box-sizing: border-box; bor
 <div style="left:0; top:0; width:8px; height:32px; background:{css(HIDDEN_CORNER)}"></div>
 <div style="left:8px; top:32px; width:10px; height:10px; background:{css(ORIGIN_MARK)}"></div>
 <div style="left:1016px; top:100px; width:8px; height:40px; background:{css(RIGHT_EDGE_MARK)}"></div>
-<input style="{_box_around(PAGE_INPUT_CLIENT_POINT)}; background:#fff">
-<a href="/second.html" style="{_box_around(PAGE_LINK_CLIENT_POINT)}; background:#ccc">second page</a>
-<div style="{_box_around(PAGE_POPUP_CLIENT_POINT)}; background:#999"
+<input style="{box_around(PAGE_INPUT_CLIENT_POINT)}; background:#fff">
+<a href="/second.html" style="{box_around(PAGE_LINK_CLIENT_POINT)}; background:#ccc">second page</a>
+<div style="{box_around(PAGE_POPUP_CLIENT_POINT)}; background:#999"
   onclick="window.open('{POPUP_URL}')">new window</div>
-<div style="{_box_around(PAGE_ALERT_CLIENT_POINT)}; background:#bbb"
+<div style="{box_around(PAGE_ALERT_CLIENT_POINT)}; background:#bbb"
   onclick="alert('alert'); beacon('after-alert')">alert</div>
 <script>
 // Tells the test through the proxy what the page sees; each beacon URL is new, so never cached.
@@ -135,11 +135,22 @@ def _second_page():
 <body style="margin:0; background:{css(SECOND_PAGE_BACKGROUND)}; height: 2000px"></body></html>"""
 
 
+class Page:
+    """An answer the proxy gives for one URL: status, body (text or bytes) and extra headers."""
+
+    def __init__(self, body, status=200, content_type="text/html; charset=utf-8", headers=()):
+        self.body = body.encode() if isinstance(body, str) else body
+        self.status = status
+        self.content_type = content_type
+        self.headers = tuple(headers)
+
+
 class RecordingProxy:
     """An HTTP proxy that records each absolute URL asked of it and answers with test pages."""
 
     def __init__(self):
         self.requests = []
+        self._pages = {}
         self._cookies = []
         self._lock = threading.Lock()
         self._hold_next_entry = False
@@ -169,6 +180,11 @@ class RecordingProxy:
         self.url = "http://127.0.0.1:%d" % self.server.server_address[1]
         self._thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self._thread.start()
+
+    def serve(self, url, page):
+        """Answers url (the whole absolute URL, query included) with page from now on."""
+        with self._lock:
+            self._pages[url] = page
 
     def hold_entry(self):
         """Keeps the answer to the next request for the game entry URL back until release()."""
@@ -205,7 +221,14 @@ class RecordingProxy:
         return self.urls().count(url)
 
     def _serve(self, handler):
-        url = self._record(handler.path, handler.headers.get("Cookie"))
+        # Asked directly rather than as a proxy, for a page of the proxy's own origin.
+        path = self.url + handler.path if handler.path.startswith("/") else handler.path
+        url = self._record(path, handler.headers.get("Cookie"))
+        with self._lock:
+            page = self._pages.get(url)
+        if page:
+            self._answer(handler, page.status, page.body, page.content_type, page.headers)
+            return
         status, body = 404, b"<html><body>not here</body></html>"
         cookie = None
         if url.startswith(BEACON_PREFIX):
@@ -219,12 +242,17 @@ class RecordingProxy:
             cookie = ENTRY_COOKIE + "; Max-Age=86400; Path=/"
         elif url.endswith("/second.html"):
             status, body = 200, _second_page().encode()
+        self._answer(handler, status, body, "text/html; charset=utf-8",
+                     [("Set-Cookie", cookie)] if cookie else [])
+
+    @staticmethod
+    def _answer(handler, status, body, content_type, headers):
         handler.send_response(status)
-        handler.send_header("Content-Type", "text/html; charset=utf-8")
+        handler.send_header("Content-Type", content_type)
         # Every navigation must reach the proxy to be seen.
         handler.send_header("Cache-Control", "no-store")
-        if cookie:
-            handler.send_header("Set-Cookie", cookie)
+        for name, value in headers:
+            handler.send_header(name, value)
         handler.send_header("Content-Length", str(len(body)))
         handler.end_headers()
         handler.wfile.write(body)

@@ -12,6 +12,7 @@
 #include "platform/desktop.h"
 #include "platform/gtk/cairo_canvas.h"
 #include "platform/gtk/gbk.h"
+#include "platform/gtk/page_policy.h"
 #include "platform/gtk/x11_frame.h"
 
 namespace tessaryn {
@@ -311,6 +312,7 @@ WebKitWebContext* GtkDesktop::web_context() {
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir,
                                                                      "base-cache-directory", cache_dir, nullptr);
     web_context_ = webkit_web_context_new_with_website_data_manager(data);
+    stop_downloads(web_context_);
     gchar* cookies = g_build_filename(data_dir, "cookies.sqlite", nullptr);
     webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(web_context_), cookies,
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
@@ -329,6 +331,9 @@ bool GtkDesktop::create_web_view(ControlId id, const Rect& rect) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_zoom_text_only(settings, TRUE);
     Control& control = adopt(id, view, rect);
+    apply_page_policy(WEBKIT_WEB_VIEW(view), [&control](std::string_view url, bool user_gesture) {
+        control.desktop->events_->on_download_requested(control.id, url, user_gesture);
+    });
 
     g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
                          auto* c = static_cast<Control*>(data);
@@ -340,9 +345,15 @@ bool GtkDesktop::create_web_view(ControlId id, const Rect& rect) {
                          return static_cast<GtkWidget*>(nullptr);
                      }),
                      &control);
-    // Silent: the engine shows no dialog of its own; scripts get the answer a dismissed one gives.
-    g_signal_connect(view, "script-dialog", G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog*, gpointer data) {
-                         return static_cast<gboolean>(static_cast<Control*>(data)->silent);
+    // Silent: the engine shows no dialog of its own; scripts get the answer a dismissed one gives,
+    // except that a page asking to be kept is left, so that it cannot hold the view on itself.
+    g_signal_connect(view, "script-dialog",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) -> gboolean {
+                         if (!static_cast<Control*>(data)->silent) return FALSE;
+                         if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+                             webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+                         }
+                         return TRUE;
                      }),
                      &control);
     g_signal_connect(view, "print", G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer data) {
