@@ -7,6 +7,8 @@ run_packages=(
   cmake ninja-build g++ pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libgtest-dev
   fonts-wqy-zenhei
+  # the web engine's sandbox
+  bubblewrap xdg-dbus-proxy
   # a virtual display for machines without one
   xvfb xauth openbox xdotool imagemagick dbus
 )

@@ -419,8 +419,9 @@ class Session:
         wait_until(lambda: self.root_window_property("_NET_SUPPORTING_WM_CHECK"), 10,
                    "the window manager to manage the screen")
 
-    def start_program(self, *args, env=None):
-        """Starts the program under its own D-Bus session and returns the spawn time."""
+    def start_program(self, *args, env=None, prefix=()):
+        """Starts the program under its own D-Bus session and returns the spawn time. prefix is
+        a command that runs the session with the program (see unprivileged_user)."""
         self.bus_file = os.path.join(self.tmp, "bus-address")
         pid_file = os.path.join(self.tmp, "program-pid")
         for left_by_an_earlier_start in (self.bus_file, pid_file):
@@ -432,10 +433,17 @@ class Session:
         self.started_at = time.monotonic()
         self.started_at_wall = time.time()
         self.program = self._spawn(
-            ["dbus-run-session", "--", "/bin/sh", "-c", wrapper, self.bus_file, pid_file, PROGRAM, *args],
+            [*prefix, "dbus-run-session", "--", "/bin/sh", "-c", wrapper, self.bus_file, pid_file, PROGRAM, *args],
             env=self.env(http_proxy=self.proxy.url, **(env or {})), stdout=self._program_log, stderr=subprocess.STDOUT)
         self.program_pid = int(wait_until(lambda: _read(pid_file), 10, "the program to start"))
         return self.started_at
+
+    def hand_over_to(self, uid):
+        """Gives the session's home and run-time folders to another user, for running the
+        program as that user."""
+        for folder, _, files in os.walk(self.tmp):
+            for path in [folder] + [os.path.join(folder, name) for name in files]:
+                os.lchown(path, uid, uid)
 
     # --- the program's window ---------------------------------------------------------------
 
@@ -715,6 +723,15 @@ def _read(path):
             return f.read()
     except FileNotFoundError:
         return None
+
+
+UNPRIVILEGED_UID = 65534  # nobody
+
+
+def unprivileged_user(user_namespaces=True):
+    """A prefix for start_program that runs the program as the user nobody in a user namespace
+    of its own, one in which no further user namespace can be made without user_namespaces."""
+    return [PYTHON, os.path.join(HERE, "unprivileged.py")] + ([] if user_namespaces else ["--no-user-namespaces"])
 
 
 def start_session(test, screen, hold_entry=False, args=(), env=None):

@@ -13,6 +13,7 @@
 #include "platform/gtk/cairo_canvas.h"
 #include "platform/gtk/gbk.h"
 #include "platform/gtk/page_policy.h"
+#include "platform/gtk/web_sandbox.h"
 #include "platform/gtk/x11_frame.h"
 
 namespace tessaryn {
@@ -312,6 +313,7 @@ WebKitWebContext* GtkDesktop::web_context() {
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir,
                                                                      "base-cache-directory", cache_dir, nullptr);
     web_context_ = webkit_web_context_new_with_website_data_manager(data);
+    sandbox_web_processes(web_context_, kProgramName);
     stop_downloads(web_context_);
     gchar* cookies = g_build_filename(data_dir, "cookies.sqlite", nullptr);
     webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(web_context_), cookies,
