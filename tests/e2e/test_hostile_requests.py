@@ -77,7 +77,8 @@ class Downloads(unittest.TestCase):
              HOSTILE_SITE + "game.unknown"),
             ("a link with a download attribute", {"href": GAME_SITE + "saved.txt", "download": "hostile-saved.txt"},
              GAME_SITE + "saved.txt"),
-            ("an attachment in a frame", "document.getElementById('frame').src = %s" % js(HOSTILE_SITE + "in-frame.bin"),
+            ("an attachment in a frame",
+             "document.getElementById('frame').src = %s" % js(HOSTILE_SITE + "in-frame.bin"),
              HOSTILE_SITE + "in-frame.bin"),
         ]
         unasked = "setTimeout(function () { location.href = %s }, 100)" % js(HOSTILE_SITE + "unasked.bin")

@@ -352,7 +352,8 @@ bool GtkDesktop::create_web_view(ControlId id, const Rect& rect) {
     g_signal_connect(view, "script-dialog",
                      G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) -> gboolean {
                          if (!static_cast<Control*>(data)->silent) return FALSE;
-                         if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+                         const auto type = webkit_script_dialog_get_dialog_type(dialog);
+                         if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
                              webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
                          }
                          return TRUE;

@@ -81,7 +81,8 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
         return FALSE;
     }
     webkit_policy_decision_ignore(decision);
-    policy->download_requested(webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response_decision)));
+    WebKitURIRequest* request = webkit_response_policy_decision_get_request(response_decision);
+    policy->download_requested(webkit_uri_request_get_uri(request));
     return TRUE;
 }
 
