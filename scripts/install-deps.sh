@@ -7,6 +7,8 @@ run_packages=(
   cmake ninja-build g++ pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libgtest-dev
   fonts-wqy-zenhei
+  # the engine's decoders: MP3, Ogg Vorbis, WAV and Opus in WebM (base, good), AAC and H.264 (libav)
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # the web engine's sandbox
   bubblewrap xdg-dbus-proxy
   # a virtual display for machines without one
@@ -14,10 +16,14 @@ run_packages=(
 )
 test_packages=(
   "${run_packages[@]}"
-  x11-utils at-spi2-core python3 python3-gi gir1.2-atspi-2.0 gir1.2-gtk-3.0 locales
-  # a sound server whose silent source stands in for a microphone
-  pulseaudio gstreamer1.0-pulseaudio
+  x11-utils at-spi2-core openssl python3 python3-gi gir1.2-atspi-2.0 gir1.2-gtk-3.0 locales
   g++-mingw-w64-x86-64 wine wine64 fonts-wine
+  # a sound server to play into, and GStreamer's encoders for the test files (H.264: plugins-bad)
+  pulseaudio pulseaudio-utils gstreamer1.0-tools gstreamer1.0-plugins-bad
+  # the sound server's sources as the engine's microphones
+  gstreamer1.0-pulseaudio
+  # making and checking the Debian package and the Windows installer
+  dpkg-dev lintian desktop-file-utils appstream nsis
 )
 
 case "${1:-}" in

@@ -80,7 +80,7 @@ bool Program::create_control(const ControlDesign& control) {
 
 int Program::fail_start() {
     if (window_alive_) {
-        promo_timer_.destroy();
+        stop_timers();
         desktop_.destroy_main_window();
     }
     desktop_.show_error_box(texts::kErrorTitle, texts::kErrorMessage);
@@ -94,16 +94,22 @@ void Program::run_exit_hook() {
     if (hooks_.on_exit) hooks_.on_exit();
 }
 
+// No timer of the window ticks once it is going.
+void Program::stop_timers() {
+    promo_timer_.destroy();
+    game_view_.close();
+}
+
 void Program::on_close_request() {
     if (!window_alive_) return;
-    promo_timer_.destroy();
+    stop_timers();
     desktop_.destroy_main_window();
 }
 
 void Program::on_main_window_destroyed() {
     if (!window_alive_) return;
     window_alive_ = false;
-    promo_timer_.destroy();
+    stop_timers();
     if (loop_entered_) desktop_.post_quit(0);
 }
 
@@ -139,7 +145,13 @@ void Program::on_focus_out() {
 
 void Program::on_clicked(ControlId control) { deliver(control, EventKind::clicked); }
 
-void Program::on_tick(ControlId control) { deliver(control, EventKind::tick); }
+void Program::on_tick(ControlId control) {
+    if (control == 超文本浏览框1) {
+        if (reports_game_view(control)) game_view_.retry_due();
+        return;
+    }
+    deliver(control, EventKind::tick);
+}
 
 void Program::deliver(ControlId control, EventKind event) {
     if (shutdown_ || control < 0 || control >= kControlCount) return;
@@ -157,12 +169,29 @@ void Program::on_paint(ControlId control, Canvas& canvas, const Rect& dirty) {
     }
 }
 
+// The game view's own events: they reach the view itself, never a handler of the design.
+bool Program::reports_game_view(ControlId control) const {
+    return !shutdown_ && window_alive_ && control == 超文本浏览框1;
+}
+
 void Program::on_new_window_requested(ControlId control, std::string_view url, bool user_gesture) {
-    if (!shutdown_ && control == 超文本浏览框1) game_view_.open_new_window(url, user_gesture);
+    if (reports_game_view(control)) game_view_.open_new_window(url, user_gesture);
 }
 
 void Program::on_download_requested(ControlId control, std::string_view url, bool user_gesture) {
-    if (!shutdown_ && control == 超文本浏览框1) game_view_.download(url, user_gesture);
+    if (reports_game_view(control)) game_view_.download(url, user_gesture);
+}
+
+void Program::on_page_arrived(ControlId control, std::string_view url) {
+    if (reports_game_view(control)) game_view_.page_arrived(url);
+}
+
+void Program::on_load_failed(ControlId control, std::string_view url, LoadFailure why) {
+    if (reports_game_view(control)) game_view_.load_failed(url, why);
+}
+
+void Program::on_page_process_ended(ControlId control, PageProcessEnd why) {
+    if (reports_game_view(control)) game_view_.page_process_ended(why);
 }
 
 }  // namespace tessaryn

@@ -35,11 +35,16 @@ public:
     void on_paint(ControlId control, Canvas& canvas, const Rect& dirty) override;
     void on_new_window_requested(ControlId control, std::string_view url, bool user_gesture) override;
     void on_download_requested(ControlId control, std::string_view url, bool user_gesture) override;
+    void on_page_arrived(ControlId control, std::string_view url) override;
+    void on_load_failed(ControlId control, std::string_view url, LoadFailure why) override;
+    void on_page_process_ended(ControlId control, PageProcessEnd why) override;
 
 private:
     bool build_main_window();
     bool create_control(const ControlDesign& control);
     int fail_start();
+    void stop_timers();
+    bool reports_game_view(ControlId control) const;
     void deliver(ControlId control, EventKind event);
     void run_exit_hook();
 

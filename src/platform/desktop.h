@@ -78,6 +78,12 @@ using WindowRef = std::uintptr_t;
 
 enum class Key { escape, tab, other };
 
+// Why a web view's navigation ended before any page arrived.
+enum class LoadFailure { no_network, refused, timed_out, host_not_found, certificate, other };
+
+// Why a web view's page process ended without being asked to.
+enum class PageProcessEnd { crashed, memory_limit };
+
 struct Modifiers {
     bool shift = false;
     bool ctrl = false;
@@ -131,6 +137,14 @@ public:
     // A page in a web view asked for `url` to be saved: the engine cannot show it, or it came
     // marked as a download. Nothing has been saved; `user_gesture` as for a new window.
     virtual void on_download_requested(ControlId control, std::string_view url, bool user_gesture) = 0;
+
+    // A web view's engine began to show the page of `url`: the server answered. Pages that the
+    // program shows itself (web_show_page) are not reported.
+    virtual void on_page_arrived(ControlId control, std::string_view url) = 0;
+    // A web view's navigation to `url` failed before any page arrived.
+    virtual void on_load_failed(ControlId control, std::string_view url, LoadFailure why) = 0;
+    // A web view's page process has gone; the view shows no live page until it loads again.
+    virtual void on_page_process_ended(ControlId control, PageProcessEnd why) = 0;
 };
 
 struct MainWindowSetup {
@@ -173,19 +187,21 @@ public:
     virtual void web_set_silent(ControlId id, bool silent) = 0;
     virtual void web_set_text_size(ControlId id, int level) = 0;  // 0 smallest .. 4 largest, 2 normal
     virtual void web_navigate(ControlId id, std::string_view url) = 0;
+    // Shows the program's own page `html` (GBK) in place of `url`, whose page could not be shown.
+    virtual void web_show_page(ControlId id, std::string_view html, std::string_view url) = 0;
 
-    // A repeating event-loop timer; starting a running timer starts it anew.
+    // A repeating event-loop timer of control `id`, ticking through on_tick; starting a running
+    // timer starts it anew.
     virtual void start_timer(ControlId id, std::int32_t period_ms) = 0;
     virtual void stop_timer(ControlId id) = 0;
+    // Milliseconds on a clock that only moves forward.
+    virtual std::int64_t monotonic_ms() = 0;
 
     // The control holding the keyboard focus; a place inside a web view's page counts as the view.
     virtual std::optional<ControlId> focused_control() = 0;
     virtual void focus_control(ControlId id) = 0;
 
     virtual Rgb button_face_colour() = 0;
-
-    // Milliseconds on a clock that never goes back, counted from a start of the desktop's own.
-    virtual std::int64_t monotonic_ms() = 0;
 
     // The next top-level window after `after` (0: from the first) whose title is exactly `title`.
     virtual WindowRef find_top_level_window(std::string_view title, WindowRef after) = 0;

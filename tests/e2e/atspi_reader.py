@@ -1,9 +1,12 @@
-"""Answers questions about one process's push buttons, read through the accessibility bus.
+"""Answers questions about one process's push buttons and its web page, read through the
+accessibility bus.
 
 Run with the program's D-Bus session address and its pid. Each line on standard input is a
 question, answered with one JSON line on standard output:
   focus    -> {"focused": "<label of the focused push button>" or null}
   buttons  -> {"buttons": [[label, left, top, width, height], ...]} (toplevel client coordinates)
+  page     -> {"text": ["<text of a block of the web page>", ...]} in document order, or
+              {"text": null} while there is no page to read: it is being replaced, its objects go away
 or {"error": "..."}. One long-lived reader keeps its bus connection across a test's questions.
 """
 
@@ -13,7 +16,7 @@ import sys
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 
 def application(pid):
@@ -39,6 +42,29 @@ def push_buttons(node):
     return found
 
 
+def page_texts(node):
+    """The texts of the blocks of the web page inside node, in document order."""
+    if node.get_role() == Atspi.Role.DOCUMENT_WEB:
+        texts = []
+
+        def collect(block):
+            if block.get_child_count() == 0 and "Text" in block.get_interfaces():
+                texts.append(Atspi.Text.get_text(block, 0, Atspi.Text.get_character_count(block)))
+            for i in range(block.get_child_count()):
+                child = block.get_child_at_index(i)
+                if child is not None:
+                    collect(child)
+        collect(node)
+        return texts
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is not None and child.get_role() != Atspi.Role.PUSH_BUTTON:
+            found = page_texts(child)
+            if found is not None:
+                return found
+    return None
+
+
 def answer(question, app):
     # States and extents are cached per object; each question wants a fresh read.
     app.clear_cache()
@@ -54,6 +80,11 @@ def answer(question, app):
             e = b.get_extents(Atspi.CoordType.WINDOW)
             rects.append([b.get_name(), e.x, e.y, e.width, e.height])
         return {"buttons": rects}
+    if question == "page":
+        try:
+            return {"text": page_texts(app)}
+        except GLib.Error:
+            return {"text": None}
     return {"error": "unknown question %r" % question}
 
 

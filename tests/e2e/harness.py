@@ -13,6 +13,7 @@ import re
 import select
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import tempfile
@@ -57,6 +58,8 @@ HIDDEN_CORNER = (250, 0, 250)  # page (0..7, 0..31): outside the client area
 ORIGIN_MARK = (0, 200, 120)  # page (8..17, 32..41): client (0..9, 0..9)
 RIGHT_EDGE_MARK = (230, 200, 0)  # page columns 1016..1023 at rows 100..139: client x 1008..1015
 SECOND_PAGE_BACKGROUND = (200, 60, 30)
+# The program's own page in the game view when the game cannot be shown.
+OWN_PAGE_BACKGROUND = (240, 240, 240)
 PAGE_INPUT_CLIENT_POINT = (150, 170)
 PAGE_LINK_CLIENT_POINT = (150, 290)
 PAGE_POPUP_CLIENT_POINT = (450, 290)
@@ -132,17 +135,10 @@ document.addEventListener("keydown", function (e) {{ beacon("key/" + e.key); }})
 def _second_page():
     return f"""<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>second</title></head>
-<body style="margin:0; background:{css(SECOND_PAGE_BACKGROUND)}; height: 2000px"></body></html>"""
-
-
-class Page:
-    """An answer the proxy gives for one URL: status, body (text or bytes) and extra headers."""
-
-    def __init__(self, body, status=200, content_type="text/html; charset=utf-8", headers=()):
-        self.body = body.encode() if isinstance(body, str) else body
-        self.status = status
-        self.content_type = content_type
-        self.headers = tuple(headers)
+<body style="margin:0; background:{css(SECOND_PAGE_BACKGROUND)}; height: 2000px">
+<a href="/missing.html" style="position:absolute; display:block; {box_around(PAGE_LINK_CLIENT_POINT)};
+  background:#ccc">a page the server does not have</a>
+</body></html>"""
 
 
 class RecordingProxy:
@@ -150,15 +146,27 @@ class RecordingProxy:
 
     def __init__(self):
         self.requests = []
-        self._pages = {}
         self._cookies = []
+        self._served = {}
         self._lock = threading.Lock()
         self._hold_next_entry = False
         self._released = threading.Event()
+        self._connections = set()
+        self.redirects = {}  # URL -> where the proxy sends a request for it instead
         proxy = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
             protocol_version = "HTTP/1.1"
+
+            def setup(self):
+                super().setup()
+                with proxy._lock:
+                    proxy._connections.add(self.connection)
+
+            def finish(self):
+                with proxy._lock:
+                    proxy._connections.discard(self.connection)
+                super().finish()
 
             def log_message(self, *args):
                 pass
@@ -176,15 +184,38 @@ class RecordingProxy:
             def handle_error(self, request, client_address):
                 pass  # the web engine drops connections as it likes
 
-        self.server = Server(("127.0.0.1", 0), Handler)
+        self._server_class, self._handler_class = Server, Handler
+        self.server = None
+        self._listen(0)
         self.url = "http://127.0.0.1:%d" % self.server.server_address[1]
-        self._thread = threading.Thread(target=self.server.serve_forever, daemon=True)
-        self._thread.start()
 
-    def serve(self, url, page):
-        """Answers url (the whole absolute URL, query included) with page from now on."""
+    def _listen(self, port):
+        self.server = self._server_class(("127.0.0.1", port), self._handler_class)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def refuse(self):
+        """Stops listening and drops the open connections: connections to the proxy are refused,
+        as when the network is down."""
+        self.server.shutdown()
+        self.server.server_close()
         with self._lock:
-            self._pages[url] = page
+            for connection in self._connections:
+                try:
+                    connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+
+    def serve_again(self):
+        """Listens again on the same port."""
+        self._listen(self.server.server_address[1])
+
+    def serve(self, url, body, content_type="text/html; charset=utf-8", status=200, headers=()):
+        """Answers url with body from now on (the game entry URL too, instead of the entry page),
+        with status and the extra headers ((name, value) pairs). The proxy's own address serves
+        too, for pages of its origin, which the engine counts as a secure one."""
+        with self._lock:
+            self._served[url] = (body.encode() if isinstance(body, str) else body, content_type, status,
+                                 tuple(headers))
 
     def hold_entry(self):
         """Keeps the answer to the next request for the game entry URL back until release()."""
@@ -224,14 +255,15 @@ class RecordingProxy:
         # Asked directly rather than as a proxy, for a page of the proxy's own origin.
         path = self.url + handler.path if handler.path.startswith("/") else handler.path
         url = self._record(path, handler.headers.get("Cookie"))
-        with self._lock:
-            page = self._pages.get(url)
-        if page:
-            self._answer(handler, page.status, page.body, page.content_type, page.headers)
-            return
         status, body = 404, b"<html><body>not here</body></html>"
+        content_type = "text/html; charset=utf-8"
+        headers = ()
         cookie = None
-        if url.startswith(BEACON_PREFIX):
+        with self._lock:
+            served = self._served.get(url)
+        if served:
+            body, content_type, status, headers = served
+        elif url.startswith(BEACON_PREFIX):
             status, body = 204, b""
         elif url == GAME_ENTRY_URL:
             with self._lock:
@@ -242,15 +274,28 @@ class RecordingProxy:
             cookie = ENTRY_COOKIE + "; Max-Age=86400; Path=/"
         elif url.endswith("/second.html"):
             status, body = 200, _second_page().encode()
-        self._answer(handler, status, body, "text/html; charset=utf-8",
-                     [("Set-Cookie", cookie)] if cookie else [])
-
-    @staticmethod
-    def _answer(handler, status, body, content_type, headers):
+        if url in self.redirects:
+            status, body = 302, b""
+        # Media players ask for parts of a file.
+        content_range = None
+        asked = re.fullmatch(r"bytes=(\d+)-(\d*)", handler.headers.get("Range") or "")
+        if status == 200 and asked and int(asked.group(1)) < len(body):
+            first = int(asked.group(1))
+            last = min(int(asked.group(2) or len(body) - 1), len(body) - 1)
+            status, content_range = 206, "bytes %d-%d/%d" % (first, last, len(body))
+            body = body[first:last + 1]
         handler.send_response(status)
+        if status == 302:
+            handler.send_header("Location", self.redirects[url])
         handler.send_header("Content-Type", content_type)
+        if content_range:
+            handler.send_header("Content-Range", content_range)
+        if status in (200, 206):
+            handler.send_header("Accept-Ranges", "bytes")
         # Every navigation must reach the proxy to be seen.
         handler.send_header("Cache-Control", "no-store")
+        if cookie:
+            handler.send_header("Set-Cookie", cookie)
         for name, value in headers:
             handler.send_header(name, value)
         handler.send_header("Content-Length", str(len(body)))
@@ -259,8 +304,8 @@ class RecordingProxy:
 
     def close(self):
         self._released.set()
-        self.server.shutdown()
-        self.server.server_close()
+        if self.server.socket.fileno() != -1:
+            self.refuse()
 
 
 class Image:
@@ -353,10 +398,15 @@ class Session:
             os.makedirs(d, exist_ok=True)
         os.chmod(self.runtime, 0o700)
         shutil.copy("/etc/xdg/openbox/rc.xml", os.path.join(self.config, "openbox", "rc.xml"))
+        # A sound server runs only where a test starts one (sound_server.py): none is spawned on demand.
+        os.makedirs(os.path.join(self.config, "pulse"))
+        with open(os.path.join(self.config, "pulse", "client.conf"), "w") as f:
+            f.write("autospawn = no\n")
 
         recorder = os.path.join(self.tmp, "record-url")
         with open(recorder, "w") as f:
-            f.write('#!/bin/sh\nprintf "%%s %%s\\n" "$(date +%%s.%%N)" "$1" >> "%s"\n' % self.browser_record)
+            f.write('#!/bin/sh\nenv > "%s"\nprintf "%%s %%s\\n" "$(date +%%s.%%N)" "$1" >> "%s"\n'
+                    % (self.browser_record + "-environment", self.browser_record))
         os.chmod(recorder, 0o755)
         with open(os.path.join(self.data, "applications", "e2e-browser.desktop"), "w") as f:
             f.write("[Desktop Entry]\nType=Application\nName=E2E Browser\nNoDisplay=true\n"
@@ -493,6 +543,12 @@ class Session:
     def property_text(self, window, name):
         return self.x("xprop", "-id", window, name)
 
+    def wm_state(self, window=None):
+        """The state the window manager gives a client window in WM_STATE: Normal, Iconic or None."""
+        out = self.x("xprop", "-id", window or self.window, "WM_STATE", check=False)
+        match = re.search(r"window state: (\w+)", out)
+        return match and match.group(1)
+
     def geometry(self, window):
         """Absolute left and top, width and height, and border width of a window."""
         out = self.x("xwininfo", "-id", window)
@@ -598,6 +654,11 @@ class Session:
         text = _read(self.browser_record) or ""
         return [(float(line.split(" ", 1)[0]), line.split(" ", 1)[1]) for line in text.splitlines() if " " in line]
 
+    def browser_environment(self):
+        """The environment the default browser was last started with, as a dict."""
+        text = _read(self.browser_record + "-environment") or ""
+        return dict(line.split("=", 1) for line in text.splitlines() if "=" in line)
+
     def wait_for_browser_urls(self, count, timeout=15):
         return wait_until(lambda: len(self.browser_urls()) >= count and self.browser_urls(), timeout,
                           lambda: "%d URL(s) handed to the default browser (have %s)" % (count, self.browser_urls()))
@@ -615,6 +676,10 @@ class Session:
     def wait_for_page(self, timeout=20):
         """Waits until the entry page is drawn in the game view."""
         self.wait_for_pixel((0, 0), ORIGIN_MARK, timeout)
+
+    def wait_for_own_page(self, timeout=20):
+        """Waits until the game view shows the program's own page in place of the game."""
+        self.wait_for_pixel((500, 300), OWN_PAGE_BACKGROUND, timeout)
 
     def wait_for_beacon(self, what, timeout=10):
         wait_until(lambda: what in self.proxy.beacons(), timeout,
@@ -644,6 +709,16 @@ class Session:
         """(pid, name, process group) of the WebKit helpers started in this session still alive."""
         return _webkit_helpers(self.marker)
 
+    def kill_page_process(self):
+        """Kills the WebKit process that runs the game view's page, as a crash would end it."""
+        pages = [pid for pid, name, _ in self.webkit_helpers() if name == "WebKitWebProcess"]
+        if not pages:
+            raise AssertionError("the game view runs no page process")
+        for pid in pages:
+            os.kill(pid, signal.SIGKILL)
+        wait_until(lambda: not set(pages) & {pid for pid, _, _ in self.webkit_helpers()}, 10,
+                   "the page process to end")
+
     def assert_no_helpers_left(self, grace=5):
         """The WebKit processes end with the program (after the grace it takes them to notice)."""
         wait_until(lambda: not self.webkit_helpers(), grace,
@@ -651,10 +726,14 @@ class Session:
 
     # --- focus, read through the accessibility bus ------------------------------------------
 
+    def bus_address(self):
+        """The address of the program's D-Bus session."""
+        return wait_until(lambda: _read(self.bus_file), 10, "the program's D-Bus session")
+
     def accessibility(self, question):
         """Asks the accessibility reader about the program's push buttons (see atspi_reader.py)."""
         if self._atspi is None:
-            bus = wait_until(lambda: _read(self.bus_file), 10, "the program's D-Bus session")
+            bus = self.bus_address()
             self._atspi = self._spawn([PYTHON, os.path.join(HERE, "atspi_reader.py"), str(self.program_pid)],
                                       env=self.env(DBUS_SESSION_BUS_ADDRESS=bus), stdin=subprocess.PIPE,
                                       stdout=subprocess.PIPE, text=True)
@@ -674,6 +753,18 @@ class Session:
     def buttons(self):
         """{label: (left, top, width, height)} of the program's push buttons, in client pixels."""
         return {name: tuple(rect) for name, *rect in self.accessibility("buttons")["buttons"]}
+
+    def page_text(self):
+        """The text of the game view's page as the accessibility bus reads it, one block a line."""
+        texts = wait_until(lambda: self.accessibility("page")["text"], 10, "a page in the game view to read")
+        return "\n".join(texts)
+
+    def wait_for_page_text(self, *parts, timeout=20):
+        """Waits until the page's text holds every one of parts; returns the text."""
+        def holds():
+            text = self.page_text()
+            return all(part in text for part in parts) and text
+        return wait_until(holds, timeout, lambda: "the page to read %s (it reads %r)" % (parts, self.page_text()))
 
     def wait_for_focus(self, label, timeout=10):
         wait_until(lambda: self.focused_button() == label, timeout,

@@ -5,7 +5,7 @@ import json
 import os
 import time
 
-from harness import (BEACON_PREFIX, GAME_ENTRY_URL, ORIGIN_MARK, PAGE_BACKGROUND, Page, Session, box_around, css,
+from harness import (BEACON_PREFIX, GAME_ENTRY_URL, ORIGIN_MARK, PAGE_BACKGROUND, Session, box_around, css,
                      wait_until)
 
 # Another site the hostile page sends the view to; the game's own site is GAME_SITE.
@@ -14,6 +14,16 @@ GAME_SITE = GAME_ENTRY_URL.rsplit("/", 1)[0] + "/"
 
 # The game view's area of the client area: left of the side panel, above the footer caption.
 VIEW_AREA = (0, 0, 1016, 624)
+
+
+class Page:
+    """An answer of the proxy: body (text or bytes), status, type and extra (name, value) headers."""
+
+    def __init__(self, body, status=200, content_type="text/html; charset=utf-8", headers=()):
+        self.body, self.status, self.content_type, self.headers = body, status, content_type, headers
+
+    def serve(self, proxy, url):
+        proxy.serve(url, self.body, self.content_type, self.status, self.headers)
 
 
 def js(value):
@@ -71,9 +81,9 @@ def start_with_page(test, html, pages=None, before_start=None):
     session = Session().start()
     test.addCleanup(session.close)
     own = session.proxy.url
-    session.proxy.serve(GAME_ENTRY_URL, Page(html(own) if callable(html) else html))
+    session.proxy.serve(GAME_ENTRY_URL, html(own) if callable(html) else html)
     for url, answer in ((pages(own) if callable(pages) else pages) or {}).items():
-        session.proxy.serve(url, answer)
+        answer.serve(session.proxy, url)
     if before_start:
         before_start(session)
     session.start_program()

@@ -2,12 +2,11 @@
 prompts and permission requests are answered without a dialog, and requests to change the window
 leave it exactly as it is."""
 
-import os
-import subprocess
 import unittest
 
-from harness import ORIGIN_MARK, OUTER_SIZE, SECOND_PAGE_BACKGROUND, Page, assert_stays, css, wait_until
-from hostile import GAME_SITE, HOSTILE_SITE, VIEW_AREA, js, page, spot, start_with_page, wait_for_beacons
+from harness import ORIGIN_MARK, OUTER_SIZE, SECOND_PAGE_BACKGROUND, assert_stays, css
+from hostile import GAME_SITE, HOSTILE_SITE, VIEW_AREA, Page, js, page, spot, start_with_page, wait_for_beacons
+from sound_server import SoundServer
 
 
 class ScriptDialogs(unittest.TestCase):
@@ -86,14 +85,6 @@ class LogInPrompts(unittest.TestCase):
         self.assertEqual(session.proxy.count(HOSTILE_SITE + "locked.html"), 2)
 
 
-def start_sound_server(session):
-    """A sound server of the session's own, whose silent source stands in for a microphone."""
-    session._spawn(["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "-n",
-                    "--load=module-native-protocol-unix", "--load=module-null-source source_name=microphone"],
-                   stderr=subprocess.DEVNULL)
-    wait_until(lambda: os.path.exists(os.path.join(session.runtime, "pulse", "native")), 10, "the sound server")
-
-
 class Permissions(unittest.TestCase):
 
     def test_every_permission_request_is_refused_without_a_dialog(self):
@@ -122,7 +113,7 @@ class Permissions(unittest.TestCase):
             self, lambda own: page(script="location.replace(%s)" % js(secure(own))),
             lambda own: {secure(own): Page(page([script for _, script, _ in requests],
                                                 script="beacon('secure/' + isSecureContext)"))},
-            before_start=start_sound_server)
+            before_start=lambda session: self.addCleanup(SoundServer(session, microphone=True).close))
         session.wait_for_beacon("secure/true")
         before = session.screenshot().region(*VIEW_AREA)
         for i, (what, _, answer) in enumerate(requests):

@@ -5,9 +5,9 @@ nothing else leaves the view, and the program saves nothing."""
 import os
 import unittest
 
-from harness import MAKER_SITE_URL, ORIGIN_MARK, Page, assert_stays, wait_until
-from hostile import (GAME_SITE, HOSTILE_SITE, VIEW_AREA, click_until_handed_over, files_holding, handed_over, js,
-                     page, spot, start_with_page)
+from harness import MAKER_SITE_URL, ORIGIN_MARK, assert_stays, wait_until
+from hostile import (GAME_SITE, HOSTILE_SITE, VIEW_AREA, Page, click_until_handed_over, files_holding, handed_over,
+                     js, page, spot, start_with_page)
 
 
 class OtherWindows(unittest.TestCase):

@@ -27,11 +27,17 @@ class PromotionTimer(unittest.TestCase):
         assert_stays(lambda: len(session.browser_urls()) == 1, 3 * PERIOD, "the maker site was opened once")
 
     def test_closing_before_the_first_tick_opens_nothing(self):
-        session = start_session(self, (1920, 1080))
-        session.key("Escape")
-        self.assertEqual(session.wait_for_exit(), 0, session.program_output())
-        ended_after = time.monotonic() - session.started_at
-        self.assertLess(ended_after, PERIOD, "the close came after the first tick was due")
+        # On a busy machine the start alone can take longer than the period; such a run closes
+        # after the tick and shows nothing of the case, so it is started again.
+        for _ in range(5):
+            session = start_session(self, (1920, 1080))
+            session.key("Escape")
+            self.assertEqual(session.wait_for_exit(), 0, session.program_output())
+            if time.monotonic() - session.started_at < PERIOD:
+                break
+            session.close()
+        else:
+            self.fail("the program never closed before its first tick was due")
         # A tick left running, and the browser it would start, would show within this time.
         assert_stays(lambda: session.browser_urls() == [], 2 * PERIOD, "nothing was handed over")
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,7 +27,13 @@ public:
     std::optional<ControlId> focus;
     std::optional<MainWindowSetup> main_window;
     Rgb button_face{212, 208, 200};
-    std::int64_t clock_ms = 0;  // what monotonic_ms reads; tests move it on
+    std::int64_t now_ms = 0;
+    struct Timer {
+        std::int32_t period = 0;
+        std::int64_t due = 0;
+    };
+    std::map<ControlId, Timer> timers;     // the running ones
+    std::vector<std::string> shown_pages;  // by web_show_page, in order
     static constexpr WindowRef kMainWindow = 0x1000;
 
     bool init_embedding() override { return record("init_embedding"); }
@@ -79,11 +86,37 @@ public:
     void web_navigate(ControlId id, std::string_view url) override {
         record("web_navigate " + std::to_string(id) + " " + std::string(url));
     }
+    void web_show_page(ControlId id, std::string_view html, std::string_view url) override {
+        shown_pages.emplace_back(html);
+        record("web_show_page " + std::to_string(id) + " " + std::string(url));
+    }
 
     void start_timer(ControlId id, std::int32_t period_ms) override {
         record("start_timer " + std::to_string(id) + " " + std::to_string(period_ms));
+        timers[id] = {period_ms, now_ms + period_ms};
     }
-    void stop_timer(ControlId id) override { record("stop_timer " + std::to_string(id)); }
+    void stop_timer(ControlId id) override {
+        record("stop_timer " + std::to_string(id));
+        timers.erase(id);
+    }
+    std::int64_t monotonic_ms() override { return now_ms; }
+
+    // Moves the clock on by `ms`, delivering each tick that falls due on the way, in time order.
+    void advance(DesktopEvents& events, std::int64_t ms) {
+        const std::int64_t until = now_ms + ms;
+        for (;;) {
+            auto next = timers.end();
+            for (auto it = timers.begin(); it != timers.end(); ++it) {
+                if (next == timers.end() || it->second.due < next->second.due) next = it;
+            }
+            if (next == timers.end() || next->second.due > until) break;
+            const ControlId id = next->first;
+            now_ms = next->second.due;
+            next->second.due += next->second.period;
+            events.on_tick(id);
+        }
+        now_ms = until;
+    }
 
     std::optional<ControlId> focused_control() override { return focus; }
     void focus_control(ControlId id) override {
@@ -92,7 +125,6 @@ public:
     }
 
     Rgb button_face_colour() override { return button_face; }
-    std::int64_t monotonic_ms() override { return clock_ms; }
 
     WindowRef find_top_level_window(std::string_view title, WindowRef after) override {
         bool past_after = after == 0;

@@ -183,7 +183,7 @@ TEST(GameView, APageRequestReachesTheDefaultBrowserOnlyForWebAddressesThePlayerA
 TEST(GameView, APageGetsOneAddressToTheDefaultBrowserPerIntervalHoweverManyItAsksFor) {
     constexpr auto interval = GameView::kHandOverIntervalMs;
     FakeDesktop desktop;
-    desktop.clock_ms = 1'000'000;
+    desktop.now_ms = 1'000'000;
     GameView view(desktop, 超文本浏览框1);
     auto ask = [&](const std::string& url) {
         if (url.find("download") != std::string::npos) {
@@ -194,13 +194,13 @@ TEST(GameView, APageGetsOneAddressToTheDefaultBrowserPerIntervalHoweverManyItAsk
     };
 
     for (int i = 0; i < 50; ++i) ask("http://flood.test/" + std::to_string(i));
-    desktop.clock_ms += interval - 1;
+    desktop.now_ms += interval - 1;
     ask("http://flood.test/late");
     ask("http://flood.test/download-late");
-    desktop.clock_ms += 1;
+    desktop.now_ms += 1;
     ask("http://flood.test/download-next");
     ask("http://flood.test/next");
-    desktop.clock_ms += 10 * interval;
+    desktop.now_ms += 10 * interval;
     view.open_new_window("http://flood.test/without-a-gesture", false);
     view.open_new_window("file:///etc/passwd", true);  // neither uses up the allowance
     ask("http://flood.test/much-later");

@@ -8,10 +8,15 @@ It runs the program twice, each time in a fresh Wine prefix and HOME: under a Ch
 same side panel, because the program decodes its texts itself rather than through the code page.
 A third run, without the web browser control, must end in the start-up error box.
 
+A fourth run packs the installer from the Windows build tree with CPack and runs it silently in a
+fresh prefix: the program, its uninstaller, the Start-menu shortcut and the uninstall entry must be
+there, the program started as the shortcut says must open its window and end with 0 after Esc, and
+the silent uninstall must take away everything the installer put there.
+
 Wine hands the URLs of ShellExecute to winebrowser; the test points winebrowser at a script that
 records them. Wine has no HTML engine here, so the game page stays white and is never looked at.
 
-Usage: smoke_test.py PATH/TO/tessaryn-desktop.exe
+Usage: smoke_test.py PATH/TO/tessaryn-desktop.exe PATH/TO/CPackConfig.cmake
 """
 
 import contextlib
@@ -71,6 +76,20 @@ CJK_FONT = "WenQuanYi Zen Hei"
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "ole32.dll", "oleaut32.dll", "shell32.dll",
                "comctl32.dll", "advapi32.dll", "msvcrt.dll"}
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+# The manifest's supportedOS ids: Windows 7, 8, 8.1, and 10 and 11.
+SUPPORTED_OS = {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}
+
+# What the installer makes, as Windows paths and registry keys.
+APP_ID = "com.zentora.TessarynDesktop"
+PROGRAM_NAME = "Tessaryn桌面版"
+INSTALL_DIR = r"C:\Program Files\Tessaryn Desktop"
+INSTALLED_EXE = INSTALL_DIR + r"\tessaryn-desktop.exe"
+UNINSTALLER = INSTALL_DIR + r"\Uninstall.exe"
+START_MENU_FOLDER = r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs" + "\\" + PROGRAM_NAME
+SHORTCUT = START_MENU_FOLDER + "\\" + PROGRAM_NAME + ".lnk"
+UNINSTALL_KEY = r"HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall" + "\\" + APP_ID
+MAKER_KEY = r"HKEY_LOCAL_MACHINE\Software\Zentora"
 
 STEP_TIMEOUT = 30
 PREFIX_TIMEOUT = 240
@@ -265,8 +284,69 @@ def check_program_file(exe):
     manifest = resources.get((RT_MANIFEST, 1), b"").decode(errors="replace")
     check("Microsoft.Windows.Common-Controls" in manifest and 'version="6.0.0.0"' in manifest,
           "the program's manifest does not ask for common controls version 6")
+    supported = set(re.findall(r'<supportedOS\s+Id="([^"]+)"', manifest))
+    check(supported == SUPPORTED_OS, f"the manifest declares the Windows versions {sorted(supported)}, "
+                                     f"not Windows 7 to 11 {sorted(SUPPORTED_OS)}")
+    check(not re.search(r"<(\w+:)?dpiAware", manifest),
+          "the manifest declares the program DPI-aware; the desktop is to scale it")
     print(f"program file: 64-bit GUI program importing only {', '.join(sorted(program.imported_dlls()))}; "
-          "icon DEFAULT_ICON, version information, manifest for common controls 6: ok", flush=True)
+          "icon DEFAULT_ICON, version information, manifest for common controls 6 and Windows 7 to 11: ok",
+          flush=True)
+
+
+def program_version(exe):
+    """The file version of the program's version block, as major.minor.patch."""
+    info = ProgramFile(exe).resources()[(RT_VERSION, 1)]
+    fixed = info.index(struct.pack("<I", 0xFEEF04BD))  # VS_FIXEDFILEINFO's signature
+    most, least = struct.unpack_from("<II", info, fixed + 8)
+    return f"{most >> 16}.{most & 0xFFFF}.{least >> 16}"
+
+
+def pack_installer(cpack_config, workdir):
+    """Packs the installer with CPack from the Windows build tree; returns its path."""
+    out = workdir / "installer-package"
+    result = subprocess.run(["cpack", "--config", str(cpack_config), "-B", str(out)], stdin=subprocess.DEVNULL,
+                            capture_output=True, timeout=300)
+    check(result.returncode == 0, f"cpack failed: {result.stdout.decode(errors='replace')}"
+                                  f"{result.stderr.decode(errors='replace')}")
+    made = list(out.glob("*.exe"))
+    check(len(made) == 1, f"cpack made {made}, not one installer")
+    installer = ProgramFile(made[0])
+    check(installer.machine == 0x8664 and installer.subsystem == 2,
+          f"the installer is no 64-bit Windows GUI program (machine {installer.machine:#x})")
+    print(f"installer {made[0].name}: 64-bit, {made[0].stat().st_size} bytes", flush=True)
+    return made[0]
+
+
+def read_shortcut(data):
+    """The target path and the string data (name, working folder, arguments, icon, ...) of a
+    shell link file."""
+    check(data[:4] == b"\x4c\0\0\0", "the shortcut is no shell link")
+    flags = struct.unpack_from("<I", data, 0x14)[0]
+    at = 0x4C
+    if flags & 0x01:  # a list of item ids: skipped
+        at += 2 + struct.unpack_from("<H", data, at)[0]
+    target = ""
+    if flags & 0x02:  # the link info, with the local path
+        size, header_size, info_flags, _, base, _, suffix = struct.unpack_from("<IIIIIII", data, at)
+        if header_size >= 0x24:
+            base, suffix = struct.unpack_from("<II", data, at + 28)
+            text = lambda offset: data[at + offset:].decode("utf-16-le", errors="replace").split("\0", 1)[0]
+        else:
+            text = lambda offset: data[at + offset:data.index(b"\0", at + offset)].decode("latin-1")
+        if info_flags & 1:
+            target = text(base) + text(suffix)
+        at += size
+    unicode = bool(flags & 0x80)
+    strings = {}
+    for bit, name in ((0x04, "name"), (0x08, "relative path"), (0x10, "working folder"), (0x20, "arguments"),
+                      (0x40, "icon")):
+        if flags & bit:
+            count = struct.unpack_from("<H", data, at)[0]
+            length = count * (2 if unicode else 1)
+            strings[name] = data[at + 2:at + 2 + length].decode("utf-16-le" if unicode else "latin-1").rstrip("\0")
+            at += 2 + length
+    return target, strings
 
 
 class Screenshot:
@@ -606,15 +686,99 @@ class ProgramRun:
             run(["wineserver", "-k"], self.env, timeout=30, check_status=False)
 
 
+class InstallerRun(ProgramRun):
+    """A silent install into a fresh prefix, a start through the shortcut, a silent uninstall."""
+
+    def unix_path(self, windows_path):
+        check(windows_path.startswith("C:\\"), f"{windows_path} is not on drive C:")
+        return Path(self.env["WINEPREFIX"]) / "drive_c" / windows_path[3:].replace("\\", "/")
+
+    def drive_files(self):
+        """Every file and folder on drive C:, but for the users' Temp folders: the uninstaller runs
+        from a copy there, which Windows removes at the next start."""
+        drive = Path(self.env["WINEPREFIX"]) / "drive_c"
+        return {path.relative_to(drive) for path in drive.rglob("*")
+                if "Temp" not in path.relative_to(drive).parts}
+
+    def registry_key(self, key):
+        """The string values of a registry key by name ("@" the default), or None without the key."""
+        exported = self.log.parent / "key.reg"
+        exported.unlink(missing_ok=True)
+        run(["wine", "regedit", "/E", "Z:" + str(exported).replace("/", "\\"), key], self.env, check_status=False)
+        if not exported.exists():
+            return None
+        text = exported.read_bytes().decode("utf-16")
+        unescape = lambda quoted: re.sub(r'\\(.)', r'\1', quoted)
+        return {("@" if name == "@" else unescape(name[1:-1])): unescape(value)
+                for name, value in re.findall(r'^("(?:[^"\\]|\\.)*"|@)="((?:[^"\\]|\\.)*)"\r?$', text, re.M)}
+
+    def run_installer(self, installer, exe):
+        self.say("making the Wine prefix")
+        self.prepare_prefix()
+        before = self.drive_files()
+
+        self.say(f"installing silently: {installer.name} /S")
+        self.wine(str(installer), "/S", timeout=120)
+        run(["wineserver", "-w"], self.env, timeout=60)
+        installed = self.drive_files() - before
+        for path in (INSTALLED_EXE, UNINSTALLER, SHORTCUT):
+            check(self.unix_path(path).is_file(), f"the installer made no {path}")
+        check(self.unix_path(INSTALLED_EXE).read_bytes() == exe.read_bytes(),
+              f"{INSTALLED_EXE} is not the built program")
+        target, strings = read_shortcut(self.unix_path(SHORTCUT).read_bytes())
+        check(target.lower() == INSTALLED_EXE.lower(), f"the shortcut starts {target!r}, not {INSTALLED_EXE}")
+        # Without an icon of its own a shortcut shows its program's.
+        icon = strings.get("icon", INSTALLED_EXE)
+        check(icon.lower() == INSTALLED_EXE.lower(), f"the shortcut shows the icon of {icon!r}")
+        self.say(f"program, uninstaller and Start-menu shortcut {PROGRAM_NAME}.lnk to the program: ok")
+
+        entry = self.registry_key(UNINSTALL_KEY)
+        check(entry is not None, f"no uninstall entry {UNINSTALL_KEY}")
+        expected = {"DisplayName": PROGRAM_NAME, "DisplayVersion": program_version(exe), "Publisher": "Zentora",
+                    "DisplayIcon": INSTALLED_EXE, "UninstallString": f'"{UNINSTALLER}"'}
+        wrong = {name: entry.get(name) for name, value in expected.items() if entry.get(name) != value}
+        check(not wrong, f"the uninstall entry has {wrong}, expected {expected}")
+        self.say(f"uninstall entry {entry['DisplayName']} {entry['DisplayVersion']}: ok")
+
+        # The program as the Start menu starts it: the shortcut's target in the shortcut's working
+        # folder. (Wine's start command does not wait for a program started through a shortcut.)
+        folder = strings.get("working folder")
+        check(folder is None or folder.lower() == INSTALL_DIR.lower(), f"the shortcut starts in {folder!r}")
+        with self.log.open("wb") as log, spawned(["wine", target], self.env, stdout=log, stderr=log,
+                                                 cwd=self.unix_path(folder or INSTALL_DIR)) as program:
+            def program_window():
+                check(program.poll() is None, f"the installed program ended at start with {program.poll()}")
+                out = run(["xdotool", "search", "--onlyvisible", "--name", "VSP1"], self.env, check_status=False)
+                ids = out.stdout.split()
+                return int(ids[0]) if ids else None
+            self.window = wait_for("the installed program's window", program_window)
+            self.wait_until_active()
+            self.xdotool("key", "Escape")
+            code = wait_for("the installed program to end", program.poll)
+            check(code == 0, f"the installed program ended with {code} after Escape")
+        run(["wineserver", "-w"], self.env, timeout=60)
+        self.say("the installed program, started as the shortcut says, showed its window and closed with 0")
+
+        self.say("uninstalling silently")
+        self.wine(UNINSTALLER, "/S", timeout=120)
+        run(["wineserver", "-w"], self.env, timeout=60)
+        left = sorted(str(path) for path in installed & self.drive_files())
+        check(not left, f"the uninstaller left {left}")
+        for key in (UNINSTALL_KEY, MAKER_KEY):
+            check(self.registry_key(key) is None, f"the uninstaller left the registry key {key}")
+        self.say(f"uninstall took away all {len(installed)} files and folders of the install and its registry keys")
+
+
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3:
         sys.exit(__doc__)
-    exe = Path(sys.argv[1])
+    exe, cpack_config = Path(sys.argv[1]), Path(sys.argv[2])
     if not exe.is_file():
         print(f"FAIL: {exe} is missing; build it first with "
               "'cmake --preset windows && cmake --build --preset windows'", file=sys.stderr)
         return 1
-    for tool in ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import", "wine", "wineserver"):
+    for tool in ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import", "wine", "wineserver", "cpack",
+                 "makensis"):
         if not shutil.which(tool):
             print(f"FAIL: {tool} is not installed", file=sys.stderr)
             return 1
@@ -644,6 +808,14 @@ def main():
                 failing_run.run_failing_start()
             finally:
                 failing_run.end()
+
+            # Wine names the files on the Unix side in the locale's character set, which has to hold
+            # the Chinese names of the Start-menu folder and shortcut.
+            installer_run = InstallerRun(exe, workdir, display, "installer", {"LANG": "C.UTF-8"})
+            try:
+                installer_run.run_installer(pack_installer(cpack_config, workdir), exe)
+            finally:
+                installer_run.end()
     except (Failure, subprocess.TimeoutExpired) as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         return 1

@@ -11,6 +11,7 @@
 
 #include "platform/desktop.h"
 #include "platform/gtk/cairo_canvas.h"
+#include "platform/gtk/desktop_game.h"
 #include "platform/gtk/gbk.h"
 #include "platform/gtk/page_policy.h"
 #include "platform/gtk/web_sandbox.h"
@@ -21,7 +22,10 @@ namespace gtk {
 namespace {
 
 constexpr int kFrameAnswerTimeoutMs = 1000;
+// Names the program in its messages and its folders of the game view's data and cache.
 constexpr const char* kProgramName = "tessaryn-desktop";
+// The window's class, so that the desktop matches the running window to its desktop entry.
+constexpr const char* kApplicationId = TESSARYN_APP_ID;
 
 // Text size levels as the engine's text zoom: level 2 is the engine's normal size.
 constexpr std::array<double, 5> kTextZoom{0.7, 0.85, 1.0, 1.15, 1.3};
@@ -44,8 +48,11 @@ public:
     GtkDesktop() {
         // X11 first: only there can the program place its window and learn the frame size.
         gdk_set_allowed_backends("x11,*");
-        g_set_prgname(kProgramName);
+        g_set_prgname(kApplicationId);
+        set_display_name();
         display_open_ = gtk_init_check(nullptr, nullptr);
+        // After the start-up, which would give the class a capital first letter.
+        gdk_set_program_class(kApplicationId);
     }
 
     ~GtkDesktop() override {
@@ -93,13 +100,16 @@ public:
     void web_set_silent(ControlId id, bool silent) override { controls_[id].silent = silent; }
     void web_set_text_size(ControlId id, int level) override;
     void web_navigate(ControlId id, std::string_view url) override {
-        if (GtkWidget* view = controls_[id].widget) {
-            webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), std::string(url).c_str());
-        }
+        Control& control = controls_[id];
+        if (control.widget == nullptr) return;
+        control.own_page_for.clear();
+        webkit_web_view_load_uri(WEBKIT_WEB_VIEW(control.widget), std::string(url).c_str());
     }
+    void web_show_page(ControlId id, std::string_view html, std::string_view url) override;
 
     void start_timer(ControlId id, std::int32_t period_ms) override;
     void stop_timer(ControlId id) override;
+    std::int64_t monotonic_ms() override { return g_get_monotonic_time() / 1000; }
 
     std::optional<ControlId> focused_control() override;
     void focus_control(ControlId id) override {
@@ -107,7 +117,6 @@ public:
     }
 
     Rgb button_face_colour() override;
-    std::int64_t monotonic_ms() override { return g_get_monotonic_time() / 1000; }
 
     // A launch through GIO takes no owner window, so no window of this desktop can serve as one.
     WindowRef find_top_level_window(std::string_view, WindowRef) override { return 0; }
@@ -132,9 +141,11 @@ private:
         Rect rect;
         guint timer = 0;
         bool silent = false;
+        std::string own_page_for;  // the URL whose place the program's own page is taking
     };
 
     Control& adopt(ControlId id, GtkWidget* widget, const Rect& rect);
+    static void report_page_events(Control& control);
     void size_to_outer(const FrameExtents& frame);
     void release_controls();
     WebKitWebContext* web_context();
@@ -325,16 +336,11 @@ WebKitWebContext* GtkDesktop::web_context() {
     return web_context_;
 }
 
-// Only the engine's own construction of a view: it leaves a cycle of a few small objects of the
-// engine behind, as in any WebKitGTK program, which the leak checker is told of by this name.
-[[gnu::noinline]] GtkWidget* construct_engine_view(WebKitWebContext* context) {
-    return webkit_web_view_new_with_context(context);
-}
-
 bool GtkDesktop::create_web_view(ControlId id, const Rect& rect) {
-    GtkWidget* view = construct_engine_view(web_context());
+    GtkWidget* view = new_game_view(web_context());
     if (view == nullptr) return false;
     WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+    keep_full_pace_when_hidden(settings);
     // With acceleration a view this tall stays blank under a software renderer.
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_zoom_text_only(settings, TRUE);
@@ -376,7 +382,93 @@ bool GtkDesktop::create_web_view(ControlId id, const Rect& rect) {
                          return TRUE;
                      }),
                      &control);
+    report_page_events(control);
     return true;
+}
+
+// Failures of the network as the core names them; other errors tell of loads the engine or the
+// program stopped on purpose (a new navigation, a policy), which are not failures.
+std::optional<LoadFailure> load_failure(const GError* error) {
+    if (error->domain == G_RESOLVER_ERROR) return LoadFailure::host_not_found;
+    if (error->domain == G_TLS_ERROR) return LoadFailure::certificate;
+    if (error->domain == G_IO_ERROR) {
+        switch (error->code) {
+        case G_IO_ERROR_CANCELLED:
+            return std::nullopt;
+        case G_IO_ERROR_CONNECTION_REFUSED:
+            return LoadFailure::refused;
+        case G_IO_ERROR_TIMED_OUT:
+            return LoadFailure::timed_out;
+        case G_IO_ERROR_NETWORK_UNREACHABLE:
+        case G_IO_ERROR_HOST_UNREACHABLE:
+            return LoadFailure::no_network;
+        default:
+            return LoadFailure::other;
+        }
+    }
+    if (error->domain == WEBKIT_NETWORK_ERROR && error->code != WEBKIT_NETWORK_ERROR_CANCELLED) {
+        return LoadFailure::other;
+    }
+    if (g_str_has_prefix(g_quark_to_string(error->domain), "soup")) return LoadFailure::other;
+    return std::nullopt;
+}
+
+// What the core hears of the engine's loads and of its page process.
+void GtkDesktop::report_page_events(Control& control) {
+    GtkWidget* view = control.widget;
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+                         if (event != WEBKIT_LOAD_COMMITTED) return;
+                         auto* c = static_cast<Control*>(data);
+                         const char* uri = webkit_web_view_get_uri(view);
+                         const std::string arrived = uri != nullptr ? uri : "";
+                         if (!c->own_page_for.empty() && arrived == c->own_page_for) {
+                             c->own_page_for.clear();
+                             return;
+                         }
+                         c->desktop->events_->on_page_arrived(c->id, arrived);
+                     }),
+                     &control);
+    // Only a failure before any page arrived replaces the page; the engine's own error page
+    // would be laid out in the middle of the tall view, far below what the window shows.
+    g_signal_connect(view, "load-failed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, const char* uri, GError* error,
+                                    gpointer data) -> gboolean {
+                         if (event != WEBKIT_LOAD_STARTED || uri == nullptr) return FALSE;
+                         const auto why = load_failure(error);
+                         if (!why) return FALSE;
+                         auto* c = static_cast<Control*>(data);
+                         c->desktop->events_->on_load_failed(c->id, uri, *why);
+                         return TRUE;
+                     }),
+                     &control);
+    // A certificate the engine does not trust is never let through.
+    g_signal_connect(view, "load-failed-with-tls-errors",
+                     G_CALLBACK(+[](WebKitWebView*, const char* uri, GTlsCertificate*, GTlsCertificateFlags,
+                                    gpointer data) -> gboolean {
+                         auto* c = static_cast<Control*>(data);
+                         c->desktop->events_->on_load_failed(c->id, uri != nullptr ? uri : "", LoadFailure::certificate);
+                         return TRUE;
+                     }),
+                     &control);
+    g_signal_connect(view, "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+                         if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+                         auto* c = static_cast<Control*>(data);
+                         c->desktop->events_->on_page_process_ended(
+                             c->id, reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? PageProcessEnd::memory_limit
+                                                                                      : PageProcessEnd::crashed);
+                     }),
+                     &control);
+}
+
+// The page is in the program's code page; the engine takes it as UTF-8. It stands in the place
+// of `url`, so that going back and forth in the view's history finds it there.
+void GtkDesktop::web_show_page(ControlId id, std::string_view html, std::string_view url) {
+    Control& control = controls_[id];
+    if (control.widget == nullptr) return;
+    control.own_page_for = url;
+    webkit_web_view_load_alternate_html(WEBKIT_WEB_VIEW(control.widget), gbk_to_utf8(html).c_str(),
+                                        control.own_page_for.c_str(), nullptr);
 }
 
 // Online is the engine's only mode: it has no cache-only loading to switch to.
@@ -444,6 +536,7 @@ Rgb GtkDesktop::button_face_colour() {
 
 void GtkDesktop::shell_open(std::string_view url, WindowRef) {
     GdkAppLaunchContext* context = gdk_display_get_app_launch_context(gdk_display_get_default());
+    restore_launch_environment(G_APP_LAUNCH_CONTEXT(context));
     GError* error = nullptr;
     g_app_info_launch_default_for_uri(std::string(url).c_str(), G_APP_LAUNCH_CONTEXT(context), &error);
     if (error != nullptr) g_error_free(error);

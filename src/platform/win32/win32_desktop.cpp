@@ -114,12 +114,19 @@ public:
     }
     void web_set_text_size(ControlId id, int level) override;
     void web_navigate(ControlId id, std::string_view url) override;
+    // The control tells the program of no failed load: it shows its own error page, at the top
+    // left where the window shows it. A page of the program's own goes through the about:
+    // protocol, which shows the rest of the address as the page.
+    void web_show_page(ControlId id, std::string_view html, std::string_view) override {
+        web_navigate(id, "about:" + std::string(html));
+    }
 
     void start_timer(ControlId id, std::int32_t period_ms) override {
         if (const HWND window = control_window(id)) {
             SetTimer(window, kTimerEvent, static_cast<UINT>(period_ms), nullptr);
         }
     }
+    std::int64_t monotonic_ms() override { return static_cast<std::int64_t>(GetTickCount64()); }
     void stop_timer(ControlId id) override {
         if (const HWND window = control_window(id)) KillTimer(window, kTimerEvent);
     }
@@ -133,8 +140,6 @@ public:
         const COLORREF colour = GetSysColor(COLOR_BTNFACE);
         return {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
     }
-
-    std::int64_t monotonic_ms() override { return static_cast<std::int64_t>(GetTickCount64()); }
 
     WindowRef find_top_level_window(std::string_view title, WindowRef after) override {
         const std::string wanted(title);

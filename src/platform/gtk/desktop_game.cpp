@@ -1,0 +1,84 @@
+#include "platform/gtk/desktop_game.h"
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace tessaryn {
+namespace gtk {
+namespace {
+
+// The engine hands GLib's application name on to its web process as ASCII, every other byte
+// a '?', and from there to the desktop's media controls and the sound server: so GLib's name
+// is a Latin one.
+constexpr const char* kApplicationName = "Tessaryn Desktop";
+// The sound server hears the Chinese name from the web process's PulseAudio client library,
+// which takes the properties it overrides, in UTF-8, from this variable of the environment.
+constexpr const char* kSoundPropertiesVariable = "PULSE_PROP_OVERRIDE";
+constexpr const char* kSoundProperties =
+    "application.name='Tessaryn桌面版' application.id=" TESSARYN_APP_ID " application.icon_name=" TESSARYN_APP_ID;
+// The hidden-page timer clamp among the engine's features.
+constexpr const char* kHiddenPageTimerThrottling = "HiddenPageDOMTimerThrottling";
+
+std::optional<std::string> started_with;  // the variable as the program found it
+
+// The engine's own construction of a view and nothing else: it leaves a cycle of a few small
+// objects of the engine behind, as any WebKitGTK program does, which the leak checker is told of
+// by this name.
+[[gnu::noinline]] GtkWidget* construct_engine_view(WebKitWebContext* context, WebKitWebsitePolicies* policies) {
+    return static_cast<GtkWidget*>(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies", policies, nullptr));
+}
+
+}  // namespace
+
+void set_display_name() {
+    g_set_application_name(kApplicationName);
+    std::string properties = kSoundProperties;
+    if (const char* users = g_getenv(kSoundPropertiesVariable)) {
+        started_with = users;
+        properties += " " + *started_with;  // of two settings of a property the later wins: the user's
+    }
+    g_setenv(kSoundPropertiesVariable, properties.c_str(), TRUE);
+}
+
+void restore_launch_environment(GAppLaunchContext* context) {
+    if (started_with) {
+        g_app_launch_context_setenv(context, kSoundPropertiesVariable, started_with->c_str());
+    } else {
+        g_app_launch_context_unsetenv(context, kSoundPropertiesVariable);
+    }
+}
+
+GtkWidget* new_game_view(WebKitWebContext* context) {
+    // Website policies are given when the view is made, and only then. Autoplay allowed: Web
+    // Audio contexts start running and media elements with sound play at once, as in the
+    // Windows program's browser control.
+    WebKitWebsitePolicies* policies =
+        webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+    GtkWidget* view = construct_engine_view(context, policies);
+    g_object_unref(policies);
+    return view;
+}
+
+void keep_full_pace_when_hidden(WebKitSettings* settings) {
+    // The engine clamps a hidden page's timers to about one a second, which would run a game
+    // driven by timers at a tenth of its pace while the player looks at another window.
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    bool found = false;
+    for (gsize i = 0; i < webkit_feature_list_get_length(features) && !found; ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        if (std::strcmp(webkit_feature_get_identifier(feature), kHiddenPageTimerThrottling) != 0) continue;
+        webkit_settings_set_feature_enabled(settings, feature, FALSE);
+        found = true;
+    }
+    webkit_feature_list_unref(features);
+    if (!found) {
+        std::fprintf(stderr, "tessaryn-desktop: this WebKitGTK has no feature %s; timers may slow down while "
+                             "the window is minimised\n", kHiddenPageTimerThrottling);
+    }
+}
+
+}  // namespace gtk
+}  // namespace tessaryn
