@@ -45,6 +45,7 @@ private:
     int fail_start();
     void stop_timers();
     bool reports_game_view(ControlId control) const;
+    bool window_events_welcome() const;
     void deliver(ControlId control, EventKind event);
     void run_exit_hook();
 
