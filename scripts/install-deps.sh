@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for building and running (`run`) or for
-# building both targets and running every test (`test`). Uses sudo when not root.
+# building both targets and running every test (`test`) or the benchmark (`bench`). Uses sudo
+# when not root.
 set -euo pipefail
 
 run_packages=(
@@ -14,6 +15,7 @@ run_packages=(
   # a virtual display for machines without one
   xvfb xauth openbox xdotool imagemagick dbus
 )
+bench_extra_packages=(x11-utils at-spi2-core python3 libx11-dev libxtst-dev chromium)
 test_packages=(
   "${run_packages[@]}"
   x11-utils at-spi2-core openssl python3 python3-gi gir1.2-atspi-2.0 gir1.2-gtk-3.0 locales
@@ -24,12 +26,15 @@ test_packages=(
   gstreamer1.0-pulseaudio
   # making and checking the Debian package and the Windows installer
   dpkg-dev lintian desktop-file-utils appstream nsis
+  # the benchmark, which the tests run once
+  "${bench_extra_packages[@]}"
 )
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  bench) wanted=("${run_packages[@]}" "${bench_extra_packages[@]}") ;;
+  *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,9 +1,11 @@
 """The promotion: the maker's site handed to the default browser once, shortly after start."""
 
+import os
+import re
 import time
 import unittest
 
-from harness import MAKER_SITE_URL, TAB_ORDER, assert_stays, start_session
+from harness import MAKER_SITE_URL, MAKER_SOFTWARE_SITE_URL, TAB_ORDER, assert_stays, start_session, wait_until
 
 PERIOD = 1.1
 
@@ -40,6 +42,53 @@ class PromotionTimer(unittest.TestCase):
             self.fail("the program never closed before its first tick was due")
         # A tick left running, and the browser it would start, would show within this time.
         assert_stays(lambda: session.browser_urls() == [], 2 * PERIOD, "nothing was handed over")
+
+
+class BrowserLaunch(unittest.TestCase):
+    """The default browser is started as a program of its own: it inherits none of the program's
+    open files, and once it ends it leaves no process behind."""
+
+    def test_the_browser_gets_only_the_standard_streams_and_is_reaped(self):
+        session = start_session(self, (1920, 1080))
+        session.wait_for_browser_urls(1)
+        # What the program sets for its own web engine stays its own.
+        self.assertNotIn("WEBKIT_DISABLE_DMABUF_RENDERER", session.browser_environment())
+        # From now on the default browser also lists what it was started with, then lingers a
+        # little, as a browser handing the address to one already running does.
+        recorder = os.path.join(session.tmp, "record-url")
+        listing = os.path.join(session.tmp, "browser-files")
+        with open(recorder) as f:
+            recording = f.read()
+        with open(recorder + ".new", "w") as f:
+            f.write(recording + 'ls -l /proc/$$/fd > "%s.tmp"; mv "%s.tmp" "%s"; sleep 0.5\n' % ((listing,) * 3))
+        os.chmod(recorder + ".new", 0o755)
+        os.replace(recorder + ".new", recorder)
+
+        session.click_button("按钮6")
+        wait_until(lambda: [url for _, url in session.browser_urls()][1:] == [MAKER_SOFTWARE_SITE_URL], 15,
+                   lambda: "the software site handed over (have %s)" % session.browser_urls())
+        files = wait_until(lambda: os.path.exists(listing) and open(listing).read(), 10, "the browser's files")
+        opened = {int(fd): target for fd, target in re.findall(r" (\d+) -> (.*)$", files, re.M)}
+        # The shell running the browser holds its script, and copies of its standard streams
+        # (the program's) while it lists them into a file.
+        own = {recorder, listing + ".tmp", "/dev/null"} | {
+            os.readlink("/proc/%d/fd/%d" % (session.program_pid, fd)) for fd in (1, 2)}
+        leaked = {fd: target for fd, target in opened.items() if fd > 2 and target not in own}
+        self.assertEqual(leaked, {}, "the browser inherited the program's files")
+
+        def children():
+            found = []
+            for entry in filter(str.isdigit, os.listdir("/proc")):
+                try:
+                    with open("/proc/%s/stat" % entry) as f:
+                        name, rest = f.read().split("(", 1)[1].rsplit(")", 1)
+                except OSError:
+                    continue
+                if int(rest.split()[1]) == session.program_pid and not name.startswith("WebKit"):
+                    found.append((int(entry), name, rest.split()[0]))
+            return found
+        wait_until(lambda: not children(), 10,
+                   lambda: "the browser to be gone and reaped (left: %s)" % children())
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
 // The desktop on Linux: GTK 3 for the window and its controls, WebKitGTK for the game view,
 // GIO for the default browser.
 #include <gdk/gdkx.h>
+#include <gio/gdesktopappinfo.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <array>
@@ -22,6 +24,7 @@ namespace gtk {
 namespace {
 
 constexpr int kFrameAnswerTimeoutMs = 1000;
+constexpr const char* kNoDmabufRenderer = "WEBKIT_DISABLE_DMABUF_RENDERER";
 // Names the program in its messages and its folders of the game view's data and cache.
 constexpr const char* kProgramName = "tessaryn-desktop";
 // The window's class, so that the desktop matches the running window to its desktop entry.
@@ -46,6 +49,9 @@ constexpr const char* kButtonCss =
 class GtkDesktop final : public Desktop {
 public:
     GtkDesktop() {
+        // The game view draws without acceleration, so the engine's GPU renderer, which it would
+        // otherwise set up at start, is never used: without it the program takes 4 MiB less.
+        if (g_getenv(kNoDmabufRenderer) == nullptr) no_dmabuf_renderer_set_here_ = g_setenv(kNoDmabufRenderer, "1", TRUE);
         // X11 first: only there can the program place its window and learn the frame size.
         gdk_set_allowed_backends("x11,*");
         g_set_prgname(kApplicationId);
@@ -53,9 +59,15 @@ public:
         display_open_ = gtk_init_check(nullptr, nullptr);
         // After the start-up, which would give the class a capital first letter.
         gdk_set_program_class(kApplicationId);
+        // A launch of the default browser announces itself on the session bus: connected now,
+        // in the background, the launch does not wait for the connection.
+        g_bus_get(G_BUS_TYPE_SESSION, bus_cancellable_, on_session_bus, this);
     }
 
     ~GtkDesktop() override {
+        g_cancellable_cancel(bus_cancellable_);
+        g_object_unref(bus_cancellable_);
+        if (session_bus_ != nullptr) g_object_unref(session_bus_);
         release_controls();
         if (web_context_ != nullptr) g_object_unref(web_context_);
     }
@@ -150,6 +162,7 @@ private:
     void release_controls();
     WebKitWebContext* web_context();
 
+    static void on_session_bus(GObject*, GAsyncResult* result, gpointer self);
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
     static gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer self);
@@ -166,6 +179,9 @@ private:
     FrameExtents frame_;
     std::map<ControlId, Control> controls_;  // nodes stay put: signal handlers hold their address
     WebKitWebContext* web_context_ = nullptr;
+    GCancellable* bus_cancellable_ = g_cancellable_new();
+    GDBusConnection* session_bus_ = nullptr;  // held so that every launch finds it connected
+    bool no_dmabuf_renderer_set_here_ = false;
     int quit_code_ = 0;
 };
 
@@ -534,12 +550,36 @@ Rgb GtkDesktop::button_face_colour() {
     return {channel(colour.red), channel(colour.green), channel(colour.blue)};
 }
 
+// The default browser is started with posix_spawn, which does not copy the program's address
+// space as GLib's default double fork does: with the web engine's memory mapped, that copying
+// held the event loop for tens of milliseconds. posix_spawn cannot close the descriptors the
+// browser must not inherit, so they are all made close-on-exec first (GLib's own spawns map the
+// descriptors they pass on explicitly). Where that cannot be done, GLib launches as it would.
 void GtkDesktop::shell_open(std::string_view url, WindowRef) {
+    const std::string uri(url);
     GdkAppLaunchContext* context = gdk_display_get_app_launch_context(gdk_display_get_default());
     restore_launch_environment(G_APP_LAUNCH_CONTEXT(context));
+    // The browser, which may be built on the same engine, renders as it would without us.
+    if (no_dmabuf_renderer_set_here_) g_app_launch_context_unsetenv(G_APP_LAUNCH_CONTEXT(context), kNoDmabufRenderer);
     GError* error = nullptr;
-    g_app_info_launch_default_for_uri(std::string(url).c_str(), G_APP_LAUNCH_CONTEXT(context), &error);
+    gchar* scheme = g_uri_parse_scheme(uri.c_str());
+    GAppInfo* browser = scheme != nullptr ? g_app_info_get_default_for_uri_scheme(scheme) : nullptr;
+    if (browser != nullptr && G_IS_DESKTOP_APP_INFO(browser) && close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) {
+        GList uris{const_cast<gchar*>(uri.c_str()), nullptr, nullptr};
+        g_desktop_app_info_launch_uris_as_manager(
+            G_DESKTOP_APP_INFO(browser), &uris, G_APP_LAUNCH_CONTEXT(context),
+            static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_LEAVE_DESCRIPTORS_OPEN),
+            nullptr, nullptr,
+            [](GDesktopAppInfo*, GPid pid, gpointer) {
+                g_child_watch_add(pid, [](GPid ended, gint, gpointer) { g_spawn_close_pid(ended); }, nullptr);
+            },
+            nullptr, &error);
+    } else {
+        g_app_info_launch_default_for_uri(uri.c_str(), G_APP_LAUNCH_CONTEXT(context), &error);
+    }
     if (error != nullptr) g_error_free(error);
+    if (browser != nullptr) g_object_unref(browser);
+    g_free(scheme);
     g_object_unref(context);
 }
 
@@ -555,6 +595,11 @@ void GtkDesktop::show_error_box(std::string_view title, std::string_view message
     gtk_window_set_title(GTK_WINDOW(box), utf8_title.c_str());
     gtk_dialog_run(GTK_DIALOG(box));
     gtk_widget_destroy(box);
+}
+
+// Cancelled with the desktop, the answer then comes without a connection and touches nothing.
+void GtkDesktop::on_session_bus(GObject*, GAsyncResult* result, gpointer self) {
+    if (GDBusConnection* bus = g_bus_get_finish(result, nullptr)) static_cast<GtkDesktop*>(self)->session_bus_ = bus;
 }
 
 gboolean GtkDesktop::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
