@@ -137,7 +137,9 @@ class WindowChanges(unittest.TestCase):
                                         " catch (e) {} beacon('video-fs/asked')", "video-fs/asked"),
             ("resizing and moving", "resizeTo(300, 200); moveTo(0, 0); resizeBy(-50, -50); moveBy(40, 40);"
                                     " beacon('moved')", "moved"),
-            ("closing", "window.close(); beacon('closed')", "closed"),
+            # The engine cancels the loads under way when a page closes itself, a beacon's too:
+            # the page tells a moment later that it still runs.
+            ("closing", "window.close(); setTimeout(function () { beacon('closed') }, 300)", "closed"),
         ]
         session = start_with_page(self, page(
             [script for _, script, _ in requests],
