@@ -10,6 +10,8 @@ run_packages=(
   fonts-wqy-zenhei
   # the engine's decoders: MP3, Ogg Vorbis, WAV and Opus in WebM (base, good), AAC and H.264 (libav)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  # the web engine's sandbox
+  bubblewrap xdg-dbus-proxy
   # a virtual display for machines without one
   xvfb xauth openbox xdotool imagemagick dbus
 )
@@ -23,10 +25,10 @@ test_packages=(
   g++-mingw-w64-x86-64 wine wine64 fonts-wine
   # a sound server to play into, and GStreamer's encoders for the test files (H.264: plugins-bad)
   pulseaudio pulseaudio-utils gstreamer1.0-tools gstreamer1.0-plugins-bad
+  # the sound server's sources as the engine's microphones
+  gstreamer1.0-pulseaudio
   # making and checking the Debian package and the Windows installer
   dpkg-dev lintian desktop-file-utils appstream nsis
-  # the web engine's sandbox, which the Debian package depends on, so that its test install needs no download
-  bubblewrap xdg-dbus-proxy
   # the benchmark, which the tests run once
   "${bench_extra_packages[@]}"
 )

@@ -113,7 +113,12 @@ void Program::on_main_window_destroyed() {
     if (loop_entered_) desktop_.post_quit(0);
 }
 
+// Keys, focus changes and paints mean nothing once the window is gone, nor does any event once
+// shutdown has begun.
+bool Program::window_events_welcome() const { return window_alive_ && !shutdown_; }
+
 bool Program::on_key_down(Key key, Modifiers modifiers) {
+    if (!window_events_welcome()) return false;
     const KeyAction action = key_action(key, modifiers, design_.window.esc_closes);
     switch (action) {
     case KeyAction::pass_on:
@@ -134,12 +139,14 @@ bool Program::on_key_down(Key key, Modifiers modifiers) {
 }
 
 void Program::on_focus_in() {
+    if (!window_events_welcome()) return;
     const auto target = focus_at_deactivation_ ? focus_at_deactivation_
                                                : next_focus(tab_cycle_, std::nullopt, true);
     if (target) desktop_.focus_control(*target);
 }
 
 void Program::on_focus_out() {
+    if (!window_events_welcome()) return;
     focus_at_deactivation_ = desktop_.focused_control();
 }
 
@@ -161,7 +168,7 @@ void Program::deliver(ControlId control, EventKind event) {
 }
 
 void Program::on_paint(ControlId control, Canvas& canvas, const Rect& dirty) {
-    if (control < 0 || control >= kControlCount) return;
+    if (!window_events_welcome() || control < 0 || control >= kControlCount) return;
     const auto& design = design_.controls[static_cast<std::size_t>(control)];
     if (const auto* label = std::get_if<LabelDesign>(&design.own)) {
         paint_label(canvas, *label, {design.common.width, design.common.height}, dirty,
@@ -174,8 +181,12 @@ bool Program::reports_game_view(ControlId control) const {
     return !shutdown_ && window_alive_ && control == 超文本浏览框1;
 }
 
-void Program::on_new_window_requested(ControlId control, std::string_view url) {
-    if (reports_game_view(control)) game_view_.open_new_window(url);
+void Program::on_new_window_requested(ControlId control, std::string_view url, bool user_gesture) {
+    if (reports_game_view(control)) game_view_.open_new_window(url, user_gesture);
+}
+
+void Program::on_download_requested(ControlId control, std::string_view url, bool user_gesture) {
+    if (reports_game_view(control)) game_view_.download(url, user_gesture);
 }
 
 void Program::on_page_arrived(ControlId control, std::string_view url) {

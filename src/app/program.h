@@ -33,7 +33,8 @@ public:
     void on_clicked(ControlId control) override;
     void on_tick(ControlId control) override;
     void on_paint(ControlId control, Canvas& canvas, const Rect& dirty) override;
-    void on_new_window_requested(ControlId control, std::string_view url) override;
+    void on_new_window_requested(ControlId control, std::string_view url, bool user_gesture) override;
+    void on_download_requested(ControlId control, std::string_view url, bool user_gesture) override;
     void on_page_arrived(ControlId control, std::string_view url) override;
     void on_load_failed(ControlId control, std::string_view url, LoadFailure why) override;
     void on_page_process_ended(ControlId control, PageProcessEnd why) override;
@@ -44,6 +45,7 @@ private:
     int fail_start();
     void stop_timers();
     bool reports_game_view(ControlId control) const;
+    bool window_events_welcome() const;
     void deliver(ControlId control, EventKind event);
     void run_exit_hook();
 

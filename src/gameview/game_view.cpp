@@ -53,8 +53,20 @@ void GameView::navigate(std::string_view url) {
     load(url_);
 }
 
-void GameView::open_new_window(std::string_view url) {
-    if (has_web_scheme(url)) open_in_default_browser(desktop_, url);
+void GameView::open_new_window(std::string_view url, bool user_gesture) {
+    hand_to_default_browser(url, user_gesture);
+}
+
+void GameView::download(std::string_view url, bool user_gesture) {
+    hand_to_default_browser(url, user_gesture);
+}
+
+void GameView::hand_to_default_browser(std::string_view url, bool user_gesture) {
+    if (!user_gesture || !has_web_scheme(url)) return;
+    const std::int64_t now = desktop_.monotonic_ms();
+    if (last_hand_over_ms_ && now - *last_hand_over_ms_ < kHandOverIntervalMs) return;
+    last_hand_over_ms_ = now;
+    open_in_default_browser(desktop_, url);
 }
 
 void GameView::page_arrived(std::string_view url) {

@@ -29,9 +29,16 @@ public:
     // already shows it.
     void navigate(std::string_view url);
 
-    // A page asked for a new window. The engine would open nothing, which reads as a broken
-    // link, so web addresses go to the default browser; any other scheme is dropped.
-    void open_new_window(std::string_view url);
+    // A page asked for a new window, or for something to be saved. The program opens no window
+    // of its own and saves nothing, and the engine alone would show nothing, which reads as a
+    // broken link; so web addresses go to the default browser, which has its own download
+    // prompt. Any other scheme is dropped, and so is whatever the player did not start with a
+    // click or a key. A page gets at most one address through in kHandOverIntervalMs, however
+    // many it asks for: one click that opens fifty windows opens one.
+    void open_new_window(std::string_view url, bool user_gesture);
+    void download(std::string_view url, bool user_gesture);
+
+    static constexpr std::int64_t kHandOverIntervalMs = 2000;
 
     // What the engine reports. A page that cannot be reached is replaced by the view's own
     // page, and tried again by itself with growing pauses until a page arrives or the player
@@ -55,6 +62,7 @@ private:
     void load(std::string_view url);
     void stop_retrying();
     void stop_retry_timer();
+    void hand_to_default_browser(std::string_view url, bool user_gesture);
 
     Desktop& desktop_;
     ControlId id_;
@@ -63,6 +71,7 @@ private:
     std::optional<Failure> failure_;
     bool retry_timer_running_ = false;
     std::deque<std::int64_t> automatic_reloads_;  // when, on the desktop's clock
+    std::optional<std::int64_t> last_hand_over_ms_;
 };
 
 }  // namespace tessaryn

@@ -130,8 +130,13 @@ public:
     virtual void on_tick(ControlId control) = 0;
     virtual void on_paint(ControlId control, Canvas& canvas, const Rect& dirty) = 0;
 
-    // A page in a web view asked for a new window showing `url`.
-    virtual void on_new_window_requested(ControlId control, std::string_view url) = 0;
+    // A page in a web view asked for a new window showing `url`. `user_gesture`: the engine saw
+    // a click or key press of the player start the request.
+    virtual void on_new_window_requested(ControlId control, std::string_view url, bool user_gesture) = 0;
+
+    // A page in a web view asked for `url` to be saved: the engine cannot show it, or it came
+    // marked as a download. Nothing has been saved; `user_gesture` as for a new window.
+    virtual void on_download_requested(ControlId control, std::string_view url, bool user_gesture) = 0;
 
     // A web view's engine began to show the page of `url`: the server answered. Pages that the
     // program shows itself (web_show_page) are not reported.

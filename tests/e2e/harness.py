@@ -99,7 +99,7 @@ def css(rgb):
     return "rgb(%d,%d,%d)" % rgb
 
 
-def _box_around(client_point):
+def box_around(client_point):
     """CSS placing a 200 x 40 page element centred on a point of the client area."""
     x, y = client_point
     return "left:%dpx; top:%dpx; width:200px; height:40px" % (x + 8 - 100, y + 32 - 20)
@@ -117,11 +117,11 @@ div, input, a {{ position: absolute; display: block; box-sizing: border-box; bor
 <div style="left:0; top:0; width:8px; height:32px; background:{css(HIDDEN_CORNER)}"></div>
 <div style="left:8px; top:32px; width:10px; height:10px; background:{css(ORIGIN_MARK)}"></div>
 <div style="left:1016px; top:100px; width:8px; height:40px; background:{css(RIGHT_EDGE_MARK)}"></div>
-<input style="{_box_around(PAGE_INPUT_CLIENT_POINT)}; background:#fff">
-<a href="/second.html" style="{_box_around(PAGE_LINK_CLIENT_POINT)}; background:#ccc">second page</a>
-<div style="{_box_around(PAGE_POPUP_CLIENT_POINT)}; background:#999"
+<input style="{box_around(PAGE_INPUT_CLIENT_POINT)}; background:#fff">
+<a href="/second.html" style="{box_around(PAGE_LINK_CLIENT_POINT)}; background:#ccc">second page</a>
+<div style="{box_around(PAGE_POPUP_CLIENT_POINT)}; background:#999"
   onclick="window.open('{POPUP_URL}')">new window</div>
-<div style="{_box_around(PAGE_ALERT_CLIENT_POINT)}; background:#bbb"
+<div style="{box_around(PAGE_ALERT_CLIENT_POINT)}; background:#bbb"
   onclick="alert('alert'); beacon('after-alert')">alert</div>
 <script>
 // Tells the test through the proxy what the page sees; each beacon URL is new, so never cached.
@@ -147,7 +147,7 @@ def _second_page():
     return f"""<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>second</title></head>
 <body style="margin:0; background:{css(SECOND_PAGE_BACKGROUND)}; height: 2000px">
-<a href="/missing.html" style="position:absolute; display:block; {_box_around(PAGE_LINK_CLIENT_POINT)};
+<a href="/missing.html" style="position:absolute; display:block; {box_around(PAGE_LINK_CLIENT_POINT)};
   background:#ccc">a page the server does not have</a>
 </body></html>"""
 
@@ -221,10 +221,13 @@ class RecordingProxy:
         """Listens again on the same port."""
         self._listen(self.server.server_address[1])
 
-    def serve(self, url, body, content_type="text/html; charset=utf-8"):
-        """Answers url with body from now on (the game entry URL too, instead of the entry page)."""
+    def serve(self, url, body, content_type="text/html; charset=utf-8", status=200, headers=()):
+        """Answers url with body from now on (the game entry URL too, instead of the entry page),
+        with status and the extra headers ((name, value) pairs). The proxy's own address serves
+        too, for pages of its origin, which the engine counts as a secure one."""
         with self._lock:
-            self._served[url] = (body.encode() if isinstance(body, str) else body, content_type)
+            self._served[url] = (body.encode() if isinstance(body, str) else body, content_type, status,
+                                 tuple(headers))
 
     def hold_entry(self):
         """Keeps the answer to the next request for the game entry URL back until release()."""
@@ -265,14 +268,17 @@ class RecordingProxy:
             return self._entries_served
 
     def _serve(self, handler):
-        url = self._record(handler.path, handler.headers.get("Cookie"))
+        # Asked directly rather than as a proxy, for a page of the proxy's own origin.
+        path = self.url + handler.path if handler.path.startswith("/") else handler.path
+        url = self._record(path, handler.headers.get("Cookie"))
         status, body = 404, b"<html><body>not here</body></html>"
         content_type = "text/html; charset=utf-8"
+        headers = ()
         cookie = None
         with self._lock:
             served = self._served.get(url)
         if served:
-            status, (body, content_type) = 200, served
+            body, content_type, status, headers = served
         elif url.startswith(BEACON_PREFIX):
             status, body = 204, b""
         elif url == GAME_ENTRY_URL:
@@ -309,6 +315,8 @@ class RecordingProxy:
         handler.send_header("Cache-Control", "no-store")
         if cookie:
             handler.send_header("Set-Cookie", cookie)
+        for name, value in headers:
+            handler.send_header(name, value)
         handler.send_header("Content-Length", str(len(body)))
         handler.end_headers()
         handler.wfile.write(body)
@@ -495,10 +503,11 @@ class Session:
         wait_until(lambda: self.root_window_property("_NET_SUPPORTING_WM_CHECK"), 10,
                    "the window manager to manage the screen")
 
-    def start_program(self, *args, env=None, bus=True, read_only=()):
+    def start_program(self, *args, env=None, bus=True, read_only=(), prefix=()):
         """Starts the program and returns the spawn time. With bus, the program gets a D-Bus session
         of its own; without, it finds none at all. The folders read_only are mounted read-only for
-        it alone, so that nobody, root included, can write there."""
+        it alone, so that nobody, root included, can write there. prefix is a command that runs
+        the session with the program (see unprivileged_user)."""
         self.bus_file = os.path.join(self.tmp, "bus-address")
         pid_file = os.path.join(self.tmp, "program-pid")
         for left_by_an_earlier_start in (self.bus_file, pid_file):
@@ -519,7 +528,7 @@ class Session:
                       'mount -o remount,bind,ro "$dir" || exit 1; shift; done; shift; exec "$@"'
             mounts = ["unshare", "--mount", "/bin/sh", "-c", remount, "sh", *read_only, "--"]
         self.program = self._spawn(
-            [*session_bus, "/bin/sh", "-c", wrapper, self.bus_file, pid_file, *mounts, PROGRAM, *args],
+            [*prefix, *session_bus, "/bin/sh", "-c", wrapper, self.bus_file, pid_file, *mounts, PROGRAM, *args],
             env=self.env(http_proxy=self.proxy.url, **(env or {})), stdout=self._program_log, stderr=subprocess.STDOUT)
         self._programs.append(self.program)
         self.program_pid = int(wait_until(lambda: _read(pid_file), 10, "the program to start"))
@@ -540,6 +549,13 @@ class Session:
             loads = (_read(log) or "").count("Loaded")
             self._xsettings.send_signal(signal.SIGHUP)
             wait_until(lambda: (_read(log) or "").count("Loaded") > loads, 10, "the settings to be reloaded")
+
+    def hand_over_to(self, uid):
+        """Gives the session's home and run-time folders to another user, for running the
+        program as that user."""
+        for folder, _, files in os.walk(self.tmp):
+            for path in [folder] + [os.path.join(folder, name) for name in files]:
+                os.lchown(path, uid, uid)
 
     # --- the program's window ---------------------------------------------------------------
 
@@ -887,6 +903,15 @@ def _read(path):
             return f.read()
     except FileNotFoundError:
         return None
+
+
+UNPRIVILEGED_UID = 65534  # nobody
+
+
+def unprivileged_user(user_namespaces=True):
+    """A prefix for start_program that runs the program as the user nobody in a user namespace
+    of its own, one in which no further user namespace can be made without user_namespaces."""
+    return [PYTHON, os.path.join(HERE, "unprivileged.py")] + ([] if user_namespaces else ["--no-user-namespaces"])
 
 
 def start_session(test, screen, hold_entry=False, args=(), env=None, bus=True):

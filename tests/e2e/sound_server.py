@@ -22,9 +22,10 @@ SILENCE = 0.005  # RMS level (full scale 1.0) at and below which a window counts
 
 
 class SoundServer:
-    """pulseaudio with a null sink, serving the session's $XDG_RUNTIME_DIR/pulse/native."""
+    """pulseaudio with a null sink, serving the session's $XDG_RUNTIME_DIR/pulse/native; with
+    microphone, also a silent source, which the engine offers the page as a microphone."""
 
-    def __init__(self, session):
+    def __init__(self, session, microphone=False):
         self.session = session
         self.socket = os.path.join(session.runtime, "pulse", "native")
         self._log = open(os.path.join(session.tmp, "pulseaudio.log"), "w")
@@ -34,7 +35,8 @@ class SoundServer:
         session._spawn(["pulseaudio", "--daemonize=no", "-n", "--use-pid-file=no", "--exit-idle-time=-1",
                         "--disallow-exit", "--realtime=no", "--high-priority=no", "--log-target=stderr",
                         "-L", "module-null-sink sink_name=%s rate=48000" % SINK,
-                        "-L", "module-native-protocol-unix socket=%s auth-anonymous=1" % self.socket],
+                        "-L", "module-native-protocol-unix socket=%s auth-anonymous=1" % self.socket,
+                        *(["-L", "module-null-source source_name=microphone"] if microphone else [])],
                        env=env, stderr=self._log)
         wait_until(lambda: self._answers(), 20, lambda: "pulseaudio to serve %s (log: %s)"
                    % (self.socket, open(self._log.name).read()))

@@ -84,7 +84,9 @@ class BrowserLaunch(unittest.TestCase):
                         name, rest = f.read().split("(", 1)[1].rsplit(")", 1)
                 except OSError:
                     continue
-                if int(rest.split()[1]) == session.program_pid and not name.startswith("WebKit"):
+                # The engine's own processes, with bubblewrap running those in its sandbox, stay.
+                engine = name.startswith("WebKit") or name == "bwrap"
+                if int(rest.split()[1]) == session.program_pid and not engine:
                     found.append((int(entry), name, rest.split()[0]))
             return found
         wait_until(lambda: not children(), 10,

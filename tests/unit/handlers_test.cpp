@@ -143,22 +143,90 @@ TEST(GameView, NavigateAlwaysStartsAFreshNavigationAndKeepsTheAddress) {
     EXPECT_EQ(desktop.log, expected);
 }
 
-TEST(GameView, ANewWindowOpensInTheDefaultBrowserOnlyForWebAddresses) {
+// What a page asks of the desktop beyond its view: a new window or a download, each as the
+// engine reports it.
+struct PageRequest {
+    const char* name;
+    void (DesktopEvents::*event)(ControlId, std::string_view, bool);
+};
+const PageRequest kPageRequests[] = {
+    {"new window", &DesktopEvents::on_new_window_requested},
+    {"download", &DesktopEvents::on_download_requested},
+};
+
+TEST(GameView, APageRequestReachesTheDefaultBrowserOnlyForWebAddressesThePlayerAskedFor) {
     struct Case {
         std::string url;
+        bool user_gesture;
         bool opens;
     };
     const Case cases[] = {
-        {"http://x.test/a", true},   {"https://x.test/b", true}, {"HTTPS://X.TEST/", true},
-        {"javascript:alert(1)", false}, {"file:///etc/passwd", false}, {"about:blank", false},
-        {"x.test/no-scheme", false}, {"", false},
+        {"http://x.test/a", true, true},          {"https://x.test/b", true, true},
+        {"HTTPS://X.TEST/", true, true},          {"http://x.test/a", false, false},
+        {"javascript:alert(1)", true, false},     {"file:///etc/passwd", true, false},
+        {"about:blank", true, false},             {"data:text/html,<b>x</b>", true, false},
+        {"blob:http://x.test/1f0c", true, false}, {"x-unknown:whatever", true, false},
+        {"x.test/no-scheme", true, false},        {"", true, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.url);
-        const auto calls = calls_for([&](DesktopEvents& e) { e.on_new_window_requested(超文本浏览框1, c.url); });
-        EXPECT_EQ(calls, c.opens ? std::vector<std::string>{opened(c.url)} : std::vector<std::string>{});
+    for (const auto& request : kPageRequests) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(request.name) + " " + c.url + (c.user_gesture ? " by the player" : " by script"));
+            const auto calls =
+                calls_for([&](DesktopEvents& e) { (e.*request.event)(超文本浏览框1, c.url, c.user_gesture); });
+            EXPECT_EQ(calls, c.opens ? std::vector<std::string>{opened(c.url)} : std::vector<std::string>{});
+        }
+        SCOPED_TRACE(request.name);
+        EXPECT_TRUE(calls_for([&](DesktopEvents& e) { (e.*request.event)(按钮1, "http://x.test/", true); }).empty());
     }
-    EXPECT_TRUE(calls_for([](DesktopEvents& e) { e.on_new_window_requested(按钮1, "http://x.test/"); }).empty());
+}
+
+TEST(GameView, APageGetsOneAddressToTheDefaultBrowserPerIntervalHoweverManyItAsksFor) {
+    constexpr auto interval = GameView::kHandOverIntervalMs;
+    FakeDesktop desktop;
+    desktop.now_ms = 1'000'000;
+    GameView view(desktop, 超文本浏览框1);
+    auto ask = [&](const std::string& url) {
+        if (url.find("download") != std::string::npos) {
+            view.download(url, true);
+        } else {
+            view.open_new_window(url, true);
+        }
+    };
+
+    for (int i = 0; i < 50; ++i) ask("http://flood.test/" + std::to_string(i));
+    desktop.now_ms += interval - 1;
+    ask("http://flood.test/late");
+    ask("http://flood.test/download-late");
+    desktop.now_ms += 1;
+    ask("http://flood.test/download-next");
+    ask("http://flood.test/next");
+    desktop.now_ms += 10 * interval;
+    view.open_new_window("http://flood.test/without-a-gesture", false);
+    view.open_new_window("file:///etc/passwd", true);  // neither uses up the allowance
+    ask("http://flood.test/much-later");
+
+    EXPECT_EQ(desktop.log, (std::vector<std::string>{opened("http://flood.test/0"),
+                                                     opened("http://flood.test/download-next"),
+                                                     opened("http://flood.test/much-later")}));
+}
+
+TEST(GameView, ThePagesAllowanceLeavesTheProgramsOwnHandOversAlone) {
+    FakeDesktop desktop;
+    desktop.loop = {[](DesktopEvents& e) {
+                        e.on_new_window_requested(超文本浏览框1, "http://popup.test/", true);
+                        e.on_clicked(按钮4);
+                        e.on_tick(时钟1);
+                        e.on_download_requested(超文本浏览框1, "http://popup.test/file.zip", true);
+                    },
+                    close_window()};
+    Program program(desktop);
+    ASSERT_EQ(program.run(), 0);
+    auto calls = desktop.since("run_event_loop");
+    calls.erase(std::remove_if(calls.begin(), calls.end(),
+                               [](const std::string& call) { return call.rfind("shell_open", 0) != 0; }),
+                calls.end());
+    EXPECT_EQ(calls, (std::vector<std::string>{opened("http://popup.test/"), opened(sites::kFirstPartnerSiteUrl),
+                                               opened(sites::kMakerSiteUrl)}));
 }
 
 }  // namespace

@@ -218,14 +218,18 @@ TEST(Painting, AFrameWiderThanHalfTheLabelMeetsInTheMiddleAndLeavesNoTextArea) {
 TEST(Painting, TheProgramPaintsLabelsAndNothingElse) {
     testing::FakeDesktop desktop;
     desktop.button_face = {10, 20, 30};
-    Program program(desktop);
     RecordingCanvas canvas;
-    program.on_paint(标签2, canvas, {0, 0, 72, 24});
-    ASSERT_EQ(canvas.fills.size(), 1u);
-    EXPECT_EQ(canvas.fills[0].colour, (Rgb{10, 20, 30}));
-    program.on_paint(按钮1, canvas, {0, 0, 80, 32});
-    program.on_paint(kControlCount, canvas, {0, 0, 80, 32});
-    EXPECT_EQ(canvas.fills.size(), 1u);
+    desktop.loop = {[&](DesktopEvents& events) {
+                        events.on_paint(标签2, canvas, {0, 0, 72, 24});
+                        ASSERT_EQ(canvas.fills.size(), 1u);
+                        EXPECT_EQ(canvas.fills[0].colour, (Rgb{10, 20, 30}));
+                        events.on_paint(按钮1, canvas, {0, 0, 80, 32});
+                        events.on_paint(kControlCount, canvas, {0, 0, 80, 32});
+                        EXPECT_EQ(canvas.fills.size(), 1u);
+                    },
+                    testing::close_window()};
+    Program program(desktop);
+    EXPECT_EQ(program.run(), 0);
 }
 
 }  // namespace

@@ -109,7 +109,8 @@ TEST(Shutdown, NoEventReachesAHandlerOnceShutdownHasBegun) {
     program.on_clicked(按钮1);
     program.on_clicked(按钮3);
     program.on_tick(时钟1);
-    program.on_new_window_requested(超文本浏览框1, "http://example.com/");
+    program.on_new_window_requested(超文本浏览框1, "http://example.com/", true);
+    program.on_download_requested(超文本浏览框1, "http://example.com/file.zip", true);
     EXPECT_EQ(desktop.log.size(), logged);
 }
 

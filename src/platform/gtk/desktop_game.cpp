@@ -23,6 +23,14 @@ constexpr const char* kHiddenPageTimerThrottling = "HiddenPageDOMTimerThrottling
 
 std::optional<std::string> started_with;  // the variable as the program found it
 
+// The engine's own construction of a view and nothing else: it leaves a cycle of a few small
+// objects of the engine behind, as any WebKitGTK program does, which the leak checker is told of
+// by this name.
+[[gnu::noinline]] GtkWidget* construct_engine_view(WebKitWebContext* context, WebKitWebsitePolicies* policies) {
+    return static_cast<GtkWidget*>(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies", policies, nullptr));
+}
+
 }  // namespace
 
 void set_display_name() {
@@ -49,8 +57,7 @@ GtkWidget* new_game_view(WebKitWebContext* context) {
     // Windows program's browser control.
     WebKitWebsitePolicies* policies =
         webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
-    auto* view = static_cast<GtkWidget*>(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "website-policies", policies, nullptr));
+    GtkWidget* view = construct_engine_view(context, policies);
     g_object_unref(policies);
     return view;
 }

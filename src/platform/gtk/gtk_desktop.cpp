@@ -18,7 +18,9 @@
 #include "platform/gtk/cairo_canvas.h"
 #include "platform/gtk/desktop_game.h"
 #include "platform/gtk/gbk.h"
+#include "platform/gtk/page_policy.h"
 #include "platform/gtk/session.h"
+#include "platform/gtk/web_sandbox.h"
 #include "platform/gtk/x11_frame.h"
 
 namespace tessaryn {
@@ -403,6 +405,8 @@ WebKitWebContext* GtkDesktop::web_context() {
                                                   nullptr)
                 : webkit_website_data_manager_new_ephemeral();
     web_context_ = webkit_web_context_new_with_website_data_manager(data);
+    sandbox_web_processes(web_context_, kProgramName);
+    stop_downloads(web_context_);
     if (on_disk) {
         gchar* cookies = g_build_filename(data_dir, "cookies.sqlite", nullptr);
         webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(web_context_), cookies,
@@ -424,19 +428,30 @@ bool GtkDesktop::create_web_view(ControlId id, const Rect& rect) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_zoom_text_only(settings, TRUE);
     Control& control = adopt(id, view, rect);
+    apply_page_policy(WEBKIT_WEB_VIEW(view), [&control](std::string_view url, bool user_gesture) {
+        control.desktop->events_->on_download_requested(control.id, url, user_gesture);
+    });
 
     g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
                          auto* c = static_cast<Control*>(data);
                          WebKitURIRequest* request = webkit_navigation_action_get_request(action);
                          if (const char* uri = webkit_uri_request_get_uri(request)) {
-                             c->desktop->events_->on_new_window_requested(c->id, uri);
+                             c->desktop->events_->on_new_window_requested(
+                                 c->id, uri, webkit_navigation_action_is_user_gesture(action));
                          }
                          return static_cast<GtkWidget*>(nullptr);
                      }),
                      &control);
-    // Silent: the engine shows no dialog of its own; scripts get the answer a dismissed one gives.
-    g_signal_connect(view, "script-dialog", G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog*, gpointer data) {
-                         return static_cast<gboolean>(static_cast<Control*>(data)->silent);
+    // Silent: the engine shows no dialog of its own; scripts get the answer a dismissed one gives,
+    // except that a page asking to be kept is left, so that it cannot hold the view on itself.
+    g_signal_connect(view, "script-dialog",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) -> gboolean {
+                         if (!static_cast<Control*>(data)->silent) return FALSE;
+                         const auto type = webkit_script_dialog_get_dialog_type(dialog);
+                         if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+                             webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+                         }
+                         return TRUE;
                      }),
                      &control);
     g_signal_connect(view, "print", G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer data) {
