@@ -3,7 +3,8 @@
 //
 //   floor URL VIEW_HEIGHT CLIENT_WIDTH CLIENT_HEIGHT
 //
-// Esc closes the window and ends the program.
+// Esc closes the window and ends the program. Its web processes run in the engine's sandbox, as
+// the program's do wherever the sandbox can start.
 #include <gtk/gtk.h>
 #include <stdlib.h>
 #include <webkit2/webkit2.h>
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     gtk_widget_set_size_request(layout, atoi(argv[3]), atoi(argv[4]));
     gtk_container_add(GTK_CONTAINER(window), layout);
 
+    webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
     GtkWidget* view = webkit_web_view_new();
     webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
