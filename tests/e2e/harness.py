@@ -729,6 +729,20 @@ class Session:
         wait_until(lambda: self.proxy.count(GAME_ENTRY_URL) >= count, timeout,
                    lambda: "%d request(s) for the game entry URL (requests: %s)" % (count, self.proxy.pages()))
 
+    def assert_still_logged_in_on_the_next_start(self):
+        """Starts the program again after a first run that got the game site's log-in cookie and
+        checks that its first request sends it, then closes it with Esc."""
+        self.start_program()
+        self.wait_for_window()
+        self.wait_for_entry_requests(2)
+        sent = self.proxy.cookies_sent(GAME_ENTRY_URL)
+        if sent != [None, ENTRY_COOKIE]:
+            raise AssertionError("cookies sent with the game entry URL, run by run: %s" % sent)
+        self.key("Escape")
+        code = self.wait_for_exit()
+        if code != 0:
+            raise AssertionError("the second run ended with %s: %s" % (code, self.program_output()))
+
     def wait_for_pixel(self, client_point, rgb, timeout=20):
         def shows():
             image = self.screenshot()

@@ -4,7 +4,7 @@ import os
 import subprocess
 import unittest
 
-from harness import (ENTRY_COOKIE, GAME_ENTRY_URL, PROGRAM, TITLE, Session, start_session, wait_until)
+from harness import GAME_ENTRY_URL, PROGRAM, TITLE, Session, start_session, wait_until
 
 
 def close_with_escape(session):
@@ -71,12 +71,7 @@ class LoggedInBetweenRuns(unittest.TestCase):
         self.assertTrue(os.path.isfile(os.path.join(session.data, "tessaryn-desktop", "cookies.sqlite")))
         self.assertTrue(os.path.isdir(os.path.join(session.cache, "tessaryn-desktop")))
 
-        session.start_program()
-        session.wait_for_window()
-        session.wait_for_entry_requests(2)
-        self.assertEqual(session.proxy.cookies_sent(GAME_ENTRY_URL), [None, ENTRY_COOKIE])
-        session.key("Escape")
-        self.assertEqual(session.wait_for_exit(), 0, session.program_output())
+        session.assert_still_logged_in_on_the_next_start()
 
 
 class NoDisplay(unittest.TestCase):

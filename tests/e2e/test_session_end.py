@@ -6,7 +6,7 @@ import shutil
 import signal
 import unittest
 
-from harness import ENTRY_COOKIE, GAME_ENTRY_URL, Session, assert_stays, start_session, wait_until
+from harness import Session, assert_stays, start_session, wait_until
 
 SCREEN = (1920, 1080)
 # What GLib and libdbus start for a program that finds no session bus.
@@ -25,12 +25,7 @@ class TerminationSignals(unittest.TestCase):
                 self.assertEqual(session.wait_for_exit(), 0, session.program_output())
                 session.assert_nothing_left()
 
-                session.start_program()
-                session.wait_for_window()
-                session.wait_for_entry_requests(2)
-                self.assertEqual(session.proxy.cookies_sent(GAME_ENTRY_URL), [None, ENTRY_COOKIE])
-                session.key("Escape")
-                self.assertEqual(session.wait_for_exit(), 0, session.program_output())
+                session.assert_still_logged_in_on_the_next_start()
                 session.close()
 
     def test_ctrl_c_in_a_terminal_which_reaches_the_engine_too_closes_the_window(self):
