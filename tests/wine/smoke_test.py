@@ -580,11 +580,20 @@ class ProgramRun:
         return shot
 
     def wait_until_active(self):
-        def active():
+        def active_window():
             # Fails while no window is active at all.
-            out = run(["xdotool", "getactivewindow"], self.env, check_status=False).stdout
-            return True if out.decode().strip() == str(self.window) else None
-        wait_for("the main window to be active", active)
+            return run(["xdotool", "getactivewindow"], self.env, check_status=False).stdout.decode().strip()
+
+        def describe():
+            window = active_window()
+            if not window:
+                return "no window is active"
+            name = run(["xdotool", "getwindowname", window], self.env, check_status=False).stdout.decode().strip()
+            return f"the active window is {window} {name!r}"
+        try:
+            wait_for(f"window {self.window} to be active", lambda: True if active_window() == str(self.window) else None)
+        except Failure as failure:
+            raise Failure(f"{failure}: {describe()}") from None
 
     def check_keys(self, done):
         self.wait_until_active()
