@@ -178,7 +178,7 @@ void Program::on_paint(ControlId control, Canvas& canvas, const Rect& dirty) {
 
 // The game view's own events: they reach the view itself, never a handler of the design.
 bool Program::reports_game_view(ControlId control) const {
-    return !shutdown_ && window_alive_ && control == 超文本浏览框1;
+    return window_events_welcome() && control == 超文本浏览框1;
 }
 
 void Program::on_new_window_requested(ControlId control, std::string_view url, bool user_gesture) {

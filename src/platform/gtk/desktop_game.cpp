@@ -62,7 +62,7 @@ GtkWidget* new_game_view(WebKitWebContext* context) {
     return view;
 }
 
-void keep_full_pace_when_hidden(WebKitSettings* settings) {
+void keep_full_pace_when_hidden(WebKitSettings* settings, const char* program_name) {
     // The engine clamps a hidden page's timers to about one a second, which would run a game
     // driven by timers at a tenth of its pace while the player looks at another window.
     WebKitFeatureList* features = webkit_settings_get_all_features();
@@ -75,8 +75,8 @@ void keep_full_pace_when_hidden(WebKitSettings* settings) {
     }
     webkit_feature_list_unref(features);
     if (!found) {
-        std::fprintf(stderr, "tessaryn-desktop: this WebKitGTK has no feature %s; timers may slow down while "
-                             "the window is minimised\n", kHiddenPageTimerThrottling);
+        std::fprintf(stderr, "%s: this WebKitGTK has no feature %s; timers may slow down while the window is "
+                             "minimised\n", program_name, kHiddenPageTimerThrottling);
     }
 }
 

@@ -22,7 +22,7 @@ void restore_launch_environment(GAppLaunchContext* context);
 GtkWidget* new_game_view(WebKitWebContext* context);
 
 // Keeps the page's timers at their pace while the window is minimised or covered.
-void keep_full_pace_when_hidden(WebKitSettings* settings);
+void keep_full_pace_when_hidden(WebKitSettings* settings, const char* program_name);
 
 }  // namespace gtk
 }  // namespace tessaryn

@@ -423,7 +423,7 @@ bool GtkDesktop::create_web_view(ControlId id, const Rect& rect) {
     GtkWidget* view = new_game_view(web_context());
     if (view == nullptr) return false;
     WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
-    keep_full_pace_when_hidden(settings);
+    keep_full_pace_when_hidden(settings, kProgramName);
     // With acceleration a view this tall stays blank under a software renderer.
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_zoom_text_only(settings, TRUE);

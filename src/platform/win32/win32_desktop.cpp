@@ -126,10 +126,10 @@ public:
             SetTimer(window, kTimerEvent, static_cast<UINT>(period_ms), nullptr);
         }
     }
-    std::int64_t monotonic_ms() override { return static_cast<std::int64_t>(GetTickCount64()); }
     void stop_timer(ControlId id) override {
         if (const HWND window = control_window(id)) KillTimer(window, kTimerEvent);
     }
+    std::int64_t monotonic_ms() override { return static_cast<std::int64_t>(GetTickCount64()); }
 
     std::optional<ControlId> focused_control() override;
     void focus_control(ControlId id) override {
