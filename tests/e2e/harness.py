@@ -495,6 +495,11 @@ class Session:
         if not number:
             raise AssertionError("Xvfb did not start: " + open(os.path.join(self.tmp, "xvfb.log")).read())
         self.display = ":" + number
+        # The first key from the test device makes it the core keyboard's source, and every client
+        # is told to reload its key map; the window manager then drops its key bindings for a
+        # moment and a key pressed in that moment goes to the focused window instead. The display
+        # gets that first key now, before any client would be told.
+        self.x("xdotool", "key", "shift")
 
     def _start_window_manager(self):
         self._openbox_log = open(os.path.join(self.tmp, "openbox.log"), "w")

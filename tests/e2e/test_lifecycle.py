@@ -37,9 +37,6 @@ class Closing(unittest.TestCase):
             with self.subTest(close.__name__):
                 session = start_session(self, (1920, 1080))
                 session.wait_for_page()
-                # openbox misses a key binding pressed while it takes in the startup notification
-                # of a launch, here the promotion's, about 1.1 s after the start.
-                session.wait_for_browser_urls(1)
                 self.assertTrue(session.webkit_helpers(), "the game view runs no WebKit process")
                 close(session)
                 self.assertEqual(session.wait_for_exit(), 0, session.program_output())

@@ -177,6 +177,9 @@ def x_display(workdir):
                 number += chunk
         os.close(read_end)
         env["DISPLAY"] = ":" + number.decode().strip()
+        # The first key from the test device makes every client reload its key map; it is sent
+        # before there is any client to be caught in the middle of a key sequence by that.
+        run(["xdotool", "key", "shift"], env)
 
         with spawned(["openbox"], env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) as openbox:
             def window_manager_ready():
