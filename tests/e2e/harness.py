@@ -384,6 +384,18 @@ def _marked_processes(marker):
     return found
 
 
+def unmount_left_under(folder):
+    """Unmounts what the session's desktop services mounted in its folder and left there when
+    they were killed: the document portal's file system in the run-time folder. A mount left
+    behind keeps the folder from being removed."""
+    with open("/proc/self/mountinfo") as f:
+        # The fifth field is the mount point, with blanks and backslashes escaped in octal.
+        points = [re.sub(r"\\([0-7]{3})", lambda m: chr(int(m.group(1), 8)), line.split()[4]) for line in f]
+    for point in sorted((p for p in points if p.startswith(folder + os.sep)), key=len, reverse=True):
+        subprocess.run(["fusermount3", "-u", "-z", point], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=30)
+
+
 def _webkit_helpers(marker):
     """(pid, name, process group) of each live WebKit helper whose environment holds marker."""
     return [process for process in _marked_processes(marker) if process[1] in WEBKIT_HELPERS]
@@ -901,6 +913,7 @@ class Session:
             except ProcessLookupError:
                 pass
         escaped = [process for process in left if process[1] in WEBKIT_HELPERS]
+        unmount_left_under(self.tmp)
         self.proxy.close()
         for log in ("_xvfb_log", "_openbox_log", "_program_log"):
             if hasattr(self, log):
