@@ -6,6 +6,7 @@ handed, and the program itself under its own D-Bus session. Everything is torn d
 its process group, whatever the test's outcome.
 """
 
+import faulthandler
 import http.server
 import json
 import os
@@ -71,6 +72,10 @@ BEACON_PREFIX = "http://beacon.e2e.test/"
 ENTRY_COOKIE = "player=e2e-7f3a"
 
 POLL = 0.03
+
+# A module that runs past its time limit shows, before it is killed, where each thread waits.
+if os.environ.get("TESSARYN_E2E_STACKS_AFTER"):
+    faulthandler.dump_traceback_later(float(os.environ["TESSARYN_E2E_STACKS_AFTER"]))
 
 
 def wait_until(condition, timeout, what):
