@@ -643,7 +643,8 @@ class ProgramRun:
 
         with self.log.open("wb") as log, spawned(["wine", self.exe], self.env, stdout=log, stderr=log) as program:
             def program_window():
-                check(program.poll() is None, f"the program ended at start with {program.poll()}")
+                check(program.poll() is None, f"the program ended at start with {program.poll()}; Wine said:\n"
+                      + self.log.read_bytes()[-3000:].decode(errors="replace"))
                 out = run(["xdotool", "search", "--onlyvisible", "--name", "VSP1"], self.env, check_status=False)
                 ids = out.stdout.split()
                 return int(ids[0]) if ids else None
