@@ -13,10 +13,15 @@
 namespace tessaryn {
 namespace {
 
-constexpr Rgb kGrey{128, 128, 128};
 constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kBlack{0, 0, 0};
-constexpr std::array<Rgb, 3> kFooterStops{kGrey, kWhite, kGrey};
+
+const LabelDesign& label_design(ControlId id) {
+    return std::get<LabelDesign>(design().controls[static_cast<std::size_t>(id)].own);
+}
+
+// The footer frame's colour stops, as the design gives them.
+std::span<const Rgb> footer_stops() { return label_design(标签1).frame->stops; }
 
 std::uint8_t grey(Rgb c) {
     EXPECT_TRUE(c.r == c.g && c.g == c.b);
@@ -25,7 +30,7 @@ std::uint8_t grey(Rgb c) {
 
 TEST(Gradient, FooterBandsRunUpToWhiteAndBackInEightSteps) {
     const std::array<int, 8> expected{128, 159, 191, 223, 255, 224, 192, 160};
-    for (int p = 0; p < 8; ++p) EXPECT_EQ(grey(gradient_colour(kFooterStops, p, 8)), expected[p]) << p;
+    for (int p = 0; p < 8; ++p) EXPECT_EQ(grey(gradient_colour(footer_stops(), p, 8)), expected[p]) << p;
 }
 
 TEST(Gradient, ShortAndDegenerateBands) {
@@ -36,6 +41,7 @@ TEST(Gradient, ShortAndDegenerateBands) {
         int length;
         int expected;
     };
+    const auto kFooterStops = footer_stops();
     const Case cases[] = {
         {kFooterStops, 0, 1, 128},  // step 0: always the first stop
         {kFooterStops, 0, 0, 128},
@@ -95,10 +101,6 @@ struct RecordingCanvas final : Canvas {
         order.push_back('t');
     }
 };
-
-const LabelDesign& label_design(ControlId id) {
-    return std::get<LabelDesign>(design().controls[static_cast<std::size_t>(id)].own);
-}
 
 TEST(FooterCaption, PaintsTheFrameThenTheBlackTextAreaThenTheGreenText) {
     RecordingCanvas canvas;
@@ -190,8 +192,12 @@ TEST(Painting, AFrameWiderThanHalfTheLabelMeetsInTheMiddleAndLeavesNoTextArea) {
         Size size;
         int rows;     // the height of the top and bottom bands
         int columns;  // the width of the left and right bands
+        std::vector<int> row_levels;  // grey, from the outer edge of the top band
     };
-    const Case cases[] = {{{10, 10}, 5, 5}, {{100, 9}, 4, 8}, {{3, 40}, 8, 1}, {{1, 1}, 0, 0}};
+    const Case cases[] = {{{10, 10}, 5, 5, {128, 191, 255, 192, 128}},
+                          {{100, 9}, 4, 8, {128, 191, 255, 192}},
+                          {{3, 40}, 8, 1, {128, 159, 191, 223, 255, 224, 192, 160}},
+                          {{1, 1}, 0, 0, {}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.size.width << "x" << c.size.height);
         RecordingCanvas canvas;
@@ -200,8 +206,7 @@ TEST(Painting, AFrameWiderThanHalfTheLabelMeetsInTheMiddleAndLeavesNoTextArea) {
         EXPECT_EQ(canvas.fills.size(), static_cast<std::size_t>(2 * c.rows + 2 * c.columns));
         EXPECT_TRUE(canvas.texts.empty());
         for (int i = 0; i < c.rows; ++i) {
-            EXPECT_EQ(canvas.fills[static_cast<std::size_t>(i)].colour,
-                      gradient_colour(kFooterStops, i, c.rows));
+            EXPECT_EQ(grey(canvas.fills[static_cast<std::size_t>(i)].colour), c.row_levels[static_cast<std::size_t>(i)]);
         }
         if (c.columns > 0) {
             const auto& left = canvas.fills[static_cast<std::size_t>(2 * c.rows)];
