@@ -152,12 +152,15 @@ void Program::on_focus_out() {
 
 void Program::on_clicked(ControlId control) { deliver(control, EventKind::clicked); }
 
-void Program::on_tick(ControlId control) {
-    if (control == 超文本浏览框1) {
-        if (reports_game_view(control)) game_view_.retry_due();
+void Program::on_tick(ControlId control) { deliver(control, EventKind::tick); }
+
+void Program::on_core_timer(CoreTimer timer) {
+    if (!window_events_welcome()) return;
+    switch (timer) {
+    case CoreTimer::game_view_retry:
+        game_view_.retry_due();
         return;
     }
-    deliver(control, EventKind::tick);
 }
 
 void Program::deliver(ControlId control, EventKind event) {
@@ -181,12 +184,8 @@ bool Program::reports_game_view(ControlId control) const {
     return window_events_welcome() && control == 超文本浏览框1;
 }
 
-void Program::on_new_window_requested(ControlId control, std::string_view url, bool user_gesture) {
-    if (reports_game_view(control)) game_view_.open_new_window(url, user_gesture);
-}
-
-void Program::on_download_requested(ControlId control, std::string_view url, bool user_gesture) {
-    if (reports_game_view(control)) game_view_.download(url, user_gesture);
+void Program::on_outside_request(ControlId control, std::string_view url, bool user_gesture) {
+    if (reports_game_view(control)) game_view_.outside_request(url, user_gesture);
 }
 
 void Program::on_page_arrived(ControlId control, std::string_view url) {

@@ -32,9 +32,9 @@ public:
     void on_focus_out() override;
     void on_clicked(ControlId control) override;
     void on_tick(ControlId control) override;
+    void on_core_timer(CoreTimer timer) override;
     void on_paint(ControlId control, Canvas& canvas, const Rect& dirty) override;
-    void on_new_window_requested(ControlId control, std::string_view url, bool user_gesture) override;
-    void on_download_requested(ControlId control, std::string_view url, bool user_gesture) override;
+    void on_outside_request(ControlId control, std::string_view url, bool user_gesture) override;
     void on_page_arrived(ControlId control, std::string_view url) override;
     void on_load_failed(ControlId control, std::string_view url, LoadFailure why) override;
     void on_page_process_ended(ControlId control, PageProcessEnd why) override;

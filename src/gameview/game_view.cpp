@@ -53,15 +53,7 @@ void GameView::navigate(std::string_view url) {
     load(url_);
 }
 
-void GameView::open_new_window(std::string_view url, bool user_gesture) {
-    hand_to_default_browser(url, user_gesture);
-}
-
-void GameView::download(std::string_view url, bool user_gesture) {
-    hand_to_default_browser(url, user_gesture);
-}
-
-void GameView::hand_to_default_browser(std::string_view url, bool user_gesture) {
+void GameView::outside_request(std::string_view url, bool user_gesture) {
     if (!user_gesture || !has_web_scheme(url)) return;
     const std::int64_t now = desktop_.monotonic_ms();
     if (last_hand_over_ms_ && now - *last_hand_over_ms_ < kHandOverIntervalMs) return;
@@ -83,12 +75,13 @@ void GameView::load_failed(std::string_view url, LoadFailure why) {
     const std::size_t last = std::size(kRetryDelaysMs) - 1;
     const std::int32_t delay_ms = kRetryDelaysMs[std::min(failure_->tries, last)];
     desktop_.web_show_page(id_, unreachable_page(url, texts::kUnreachableHeading, reason(why), delay_ms / 1000), url);
-    desktop_.start_timer(id_, delay_ms);
+    desktop_.start_core_timer(CoreTimer::game_view_retry, delay_ms);
     retry_timer_running_ = true;
 }
 
 void GameView::retry_due() {
-    stop_retry_timer();
+    if (!retry_timer_running_) return;  // a late one, after it was stopped
+    retry_timer_running_ = false;       // one-shot: it has gone by itself
     if (failure_) load(failure_->url);
 }
 
@@ -121,7 +114,7 @@ void GameView::stop_retrying() {
 }
 
 void GameView::stop_retry_timer() {
-    if (retry_timer_running_) desktop_.stop_timer(id_);
+    if (retry_timer_running_) desktop_.stop_core_timer(CoreTimer::game_view_retry);
     retry_timer_running_ = false;
 }
 

@@ -29,14 +29,13 @@ public:
     // already shows it.
     void navigate(std::string_view url);
 
-    // A page asked for a new window, or for something to be saved. The program opens no window
-    // of its own and saves nothing, and the engine alone would show nothing, which reads as a
-    // broken link; so web addresses go to the default browser, which has its own download
-    // prompt. Any other scheme is dropped, and so is whatever the player did not start with a
-    // click or a key. A page gets at most one address through in kHandOverIntervalMs, however
-    // many it asks for: one click that opens fifty windows opens one.
-    void open_new_window(std::string_view url, bool user_gesture);
-    void download(std::string_view url, bool user_gesture);
+    // A page asked for an address outside the view: a new window, or something to be saved.
+    // The program opens no window of its own and saves nothing, and the engine alone would
+    // show nothing, which reads as a broken link; so web addresses go to the default browser,
+    // which has its own download prompt. Any other scheme is dropped, and so is whatever the
+    // player did not start with a click or a key. A page gets at most one address through in
+    // kHandOverIntervalMs, however many it asks for: one click that opens fifty windows opens one.
+    void outside_request(std::string_view url, bool user_gesture);
 
     static constexpr std::int64_t kHandOverIntervalMs = 2000;
 
@@ -46,9 +45,9 @@ public:
     void page_arrived(std::string_view url);
     void load_failed(std::string_view url, LoadFailure why);
     void page_process_ended(PageProcessEnd why);
-    void retry_due();  // the view's timer ticked
+    void retry_due();  // CoreTimer::game_view_retry fell due
 
-    // Stops the view's timer: nothing is tried again once the window goes.
+    // Stops the view's timers: nothing is tried again once the window goes.
     void close();
 
     const std::string& url() const { return url_; }
@@ -62,7 +61,6 @@ private:
     void load(std::string_view url);
     void stop_retrying();
     void stop_retry_timer();
-    void hand_to_default_browser(std::string_view url, bool user_gesture);
 
     Desktop& desktop_;
     ControlId id_;

@@ -84,6 +84,9 @@ enum class LoadFailure { no_network, refused, timed_out, host_not_found, certifi
 // Why a web view's page process ended without being asked to.
 enum class PageProcessEnd { crashed, memory_limit };
 
+// The timers of the program's own logic, apart from the design's timer controls.
+enum class CoreTimer { game_view_retry };
+
 struct Modifiers {
     bool shift = false;
     bool ctrl = false;
@@ -128,15 +131,13 @@ public:
 
     virtual void on_clicked(ControlId control) = 0;
     virtual void on_tick(ControlId control) = 0;
+    virtual void on_core_timer(CoreTimer timer) = 0;
     virtual void on_paint(ControlId control, Canvas& canvas, const Rect& dirty) = 0;
 
-    // A page in a web view asked for a new window showing `url`. `user_gesture`: the engine saw
-    // a click or key press of the player start the request.
-    virtual void on_new_window_requested(ControlId control, std::string_view url, bool user_gesture) = 0;
-
-    // A page in a web view asked for `url` to be saved: the engine cannot show it, or it came
-    // marked as a download. Nothing has been saved; `user_gesture` as for a new window.
-    virtual void on_download_requested(ControlId control, std::string_view url, bool user_gesture) = 0;
+    // A page in a web view asked for `url` outside the view: in a new window, or to be saved (it
+    // came marked as a download, or the engine cannot show it). Nothing has been opened or
+    // saved. `user_gesture`: the engine saw a click or key press of the player start the request.
+    virtual void on_outside_request(ControlId control, std::string_view url, bool user_gesture) = 0;
 
     // A web view's engine began to show the page of `url`: the server answered. Pages that the
     // program shows itself (web_show_page) are not reported.
@@ -194,6 +195,10 @@ public:
     // timer starts it anew.
     virtual void start_timer(ControlId id, std::int32_t period_ms) = 0;
     virtual void stop_timer(ControlId id) = 0;
+    // A one-shot event-loop timer of the core's own, due through on_core_timer once `delay_ms`
+    // have passed; starting a running one starts it anew. Independent of any control.
+    virtual void start_core_timer(CoreTimer timer, std::int32_t delay_ms) = 0;
+    virtual void stop_core_timer(CoreTimer timer) = 0;
     // Milliseconds on a clock that only moves forward.
     virtual std::int64_t monotonic_ms() = 0;
 

@@ -86,6 +86,7 @@ public:
         EXPECT_EQ(program.run(), 0);
         EXPECT_EQ(count("post_quit"), 1) << "one quit request";
         EXPECT_TRUE(desktop_.timers.empty()) << "a timer runs after the window has gone";
+        EXPECT_TRUE(desktop_.core_timers.empty()) << "a core timer is pending after the window has gone";
 
         // Shutdown is over: nothing an event does reaches the desktop or paints.
         const auto calls = desktop_.log.size();
@@ -157,11 +158,7 @@ private:
             break;
         case 12: {
             const auto calls = count("shell_open");
-            if (one_in(2)) {
-                events.on_new_window_requested(any_control(), any_url(), one_in(2));
-            } else {
-                events.on_download_requested(any_control(), any_url(), one_in(2));
-            }
+            events.on_outside_request(any_control(), any_url(), one_in(2));
             if (count("shell_open") > calls) page_hand_overs_.push_back(desktop_.now_ms);
             break;
         }
@@ -172,7 +169,7 @@ private:
             events.on_load_failed(any_control(), any_url(), static_cast<LoadFailure>(pick(6)));
             if (one_in(3)) events.on_page_process_ended(any_control(), static_cast<PageProcessEnd>(pick(2)));
             break;
-        case 15:  // time passes; the timers that fall due tick
+        case 15:  // time passes; the timers that fall due tick, the core's among them
             desktop_.advance(events, pick(4000));
             break;
         }
@@ -187,6 +184,7 @@ private:
         window_gone_ = window_gone_ || count("destroy_main_window") > 0;
         if (window_gone_) {
             EXPECT_TRUE(desktop_.timers.empty()) << "step " << step_ << ": a timer outlives the window";
+            EXPECT_TRUE(desktop_.core_timers.empty()) << "step " << step_ << ": a core timer outlives the window";
         }
         for (std::size_t i = 1; i < page_hand_overs_.size(); ++i) {
             ASSERT_GE(page_hand_overs_[i] - page_hand_overs_[i - 1], GameView::kHandOverIntervalMs)

@@ -32,7 +32,8 @@ public:
         std::int32_t period = 0;
         std::int64_t due = 0;
     };
-    std::map<ControlId, Timer> timers;     // the running ones
+    std::map<ControlId, Timer> timers;           // the running ones
+    std::map<CoreTimer, std::int64_t> core_timers;  // the pending ones, by when they fall due
     std::vector<std::string> shown_pages;  // by web_show_page, in order
     static constexpr WindowRef kMainWindow = 0x1000;
 
@@ -99,21 +100,51 @@ public:
         record("stop_timer " + std::to_string(id));
         timers.erase(id);
     }
+    void start_core_timer(CoreTimer timer, std::int32_t delay_ms) override {
+        record("start_core_timer " + name(timer) + " " + std::to_string(delay_ms));
+        core_timers[timer] = now_ms + delay_ms;
+    }
+    void stop_core_timer(CoreTimer timer) override {
+        record("stop_core_timer " + name(timer));
+        core_timers.erase(timer);
+    }
     std::int64_t monotonic_ms() override { return now_ms; }
 
-    // Moves the clock on by `ms`, delivering each tick that falls due on the way, in time order.
+    static std::string name(CoreTimer timer) {
+        switch (timer) {
+        case CoreTimer::game_view_retry:
+            return "game_view_retry";
+        }
+        return "unknown";
+    }
+
+    // Moves the clock on by `ms`, delivering each tick and core timer that falls due on the way,
+    // in time order.
     void advance(DesktopEvents& events, std::int64_t ms) {
         const std::int64_t until = now_ms + ms;
         for (;;) {
-            auto next = timers.end();
+            auto tick = timers.end();
             for (auto it = timers.begin(); it != timers.end(); ++it) {
-                if (next == timers.end() || it->second.due < next->second.due) next = it;
+                if (tick == timers.end() || it->second.due < tick->second.due) tick = it;
             }
-            if (next == timers.end() || next->second.due > until) break;
-            const ControlId id = next->first;
-            now_ms = next->second.due;
-            next->second.due += next->second.period;
-            events.on_tick(id);
+            auto core = core_timers.end();
+            for (auto it = core_timers.begin(); it != core_timers.end(); ++it) {
+                if (core == core_timers.end() || it->second < core->second) core = it;
+            }
+            const bool core_first = core != core_timers.end() && (tick == timers.end() || core->second < tick->second.due);
+            if (core_first && core->second <= until) {
+                const CoreTimer timer = core->first;
+                now_ms = core->second;
+                core_timers.erase(core);
+                events.on_core_timer(timer);
+            } else if (!core_first && tick != timers.end() && tick->second.due <= until) {
+                const ControlId id = tick->first;
+                now_ms = tick->second.due;
+                tick->second.due += tick->second.period;
+                events.on_tick(id);
+            } else {
+                break;
+            }
         }
         now_ms = until;
     }

@@ -75,8 +75,8 @@ TEST(Unreachable, TheViewTriesAgainWithGrowingPausesUntilAPageArrives) {
 
     std::vector<std::string> expected;
     for (const std::int32_t pause : expected_pauses) {
-        expected.insert(expected.end(), {"web_show_page 9 " + kEntry, "start_timer 9 " + std::to_string(pause),
-                                         "due " + std::to_string(pause), "stop_timer 9", kNavigateEntry});
+        expected.insert(expected.end(), {"web_show_page 9 " + kEntry, "start_core_timer game_view_retry " + std::to_string(pause),
+                                         "due " + std::to_string(pause), kNavigateEntry});
     }
     expected.insert(expected.end(), {"closing", "destroy_main_window", "post_quit 0", "release_embedding"});
     EXPECT_EQ(calls, expected);
@@ -89,9 +89,9 @@ TEST(Unreachable, WhatEndsTheTriesAgain) {
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"a page arrives", arrive(kEntry), {"stop_timer 9"}},
-        {"the player refreshes", [](DesktopEvents& e) { e.on_clicked(按钮1); }, {"stop_timer 9", kNavigateEntry}},
-        {"the window closes", close_window(), {"stop_timer 9", "destroy_main_window", "post_quit 0", "release_embedding"}},
+        {"a page arrives", arrive(kEntry), {"stop_core_timer game_view_retry"}},
+        {"the player refreshes", [](DesktopEvents& e) { e.on_clicked(按钮1); }, {"stop_core_timer game_view_retry", kNavigateEntry}},
+        {"the window closes", close_window(), {"stop_core_timer game_view_retry", "destroy_main_window", "post_quit 0", "release_embedding"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,7 +107,7 @@ TEST(Unreachable, AFreshFailureAfterTheTriesEndedStartsAgainWithTheShortestPause
     ViewRun run;
     const auto calls = run.calls({fail(kEntry), run.advance(2000), fail(kEntry), run.advance(4000), arrive(kEntry),
                                   fail(kEntry)});
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "start_timer 9 2000"), 2);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "start_core_timer game_view_retry 2000"), 2);
 }
 
 TEST(Unreachable, ThePageNamesTheHostAndTheReasonAndHowTheGameComesBack) {
@@ -226,7 +226,7 @@ TEST(PageProcess, OnceTheBoundIsReachedThePageSaysWhyAndOnlyThePlayerLoadsAgain)
         EXPECT_EQ(std::count(calls.begin(), calls.end(), kNavigateEntry), 4);  // 3 reloads, 1 click
         const auto shown = std::find(calls.rbegin(), calls.rend(), "web_show_page 9 " + kEntry);
         EXPECT_EQ(std::count_if(calls.rbegin(), shown, [](const std::string& call) {
-                      return call.rfind("start_timer", 0) == 0;
+                      return call.rfind("start_core_timer", 0) == 0;
                   }),
                   0);
     }
@@ -250,6 +250,7 @@ TEST(GameViewEvents, OtherControlsAndEventsAfterShutdownReachNothing) {
     program.on_page_process_ended(kView, PageProcessEnd::crashed);
     program.on_page_arrived(kView, kEntry);
     program.on_tick(kView);
+    program.on_core_timer(CoreTimer::game_view_retry);
     EXPECT_EQ(desktop.log.size(), logged);
 }
 

@@ -74,8 +74,16 @@ TEST(PromotionTimer, OpensTheMakersSiteOnceAndIsNotStoppedAgainAtClose) {
 
 TEST(PromotionTimer, ClosingBeforeTheFirstTickOpensNothing) {
     FakeDesktop desktop;
-    desktop.loop = {close_window()};
-    ASSERT_EQ(Program(desktop).run(), 0);
+    // Closed 1 ms before the tick was due; the clock then runs on well past it before the loop
+    // takes the quit request, as a timer that outlived the window would tick.
+    desktop.loop = {[&](DesktopEvents& e) {
+        desktop.advance(e, 1099);
+        e.on_close_request();
+        desktop.advance(e, 60000);
+    }};
+    Program program(desktop);
+    ASSERT_EQ(program.run(), 0);
+    EXPECT_TRUE(desktop.timers.empty());
     for (const auto& call : desktop.log) EXPECT_EQ(call.rfind("shell_open", 0), std::string::npos) << call;
 }
 
@@ -143,17 +151,6 @@ TEST(GameView, NavigateAlwaysStartsAFreshNavigationAndKeepsTheAddress) {
     EXPECT_EQ(desktop.log, expected);
 }
 
-// What a page asks of the desktop beyond its view: a new window or a download, each as the
-// engine reports it.
-struct PageRequest {
-    const char* name;
-    void (DesktopEvents::*event)(ControlId, std::string_view, bool);
-};
-const PageRequest kPageRequests[] = {
-    {"new window", &DesktopEvents::on_new_window_requested},
-    {"download", &DesktopEvents::on_download_requested},
-};
-
 TEST(GameView, APageRequestReachesTheDefaultBrowserOnlyForWebAddressesThePlayerAskedFor) {
     struct Case {
         std::string url;
@@ -168,16 +165,12 @@ TEST(GameView, APageRequestReachesTheDefaultBrowserOnlyForWebAddressesThePlayerA
         {"blob:http://x.test/1f0c", true, false}, {"x-unknown:whatever", true, false},
         {"x.test/no-scheme", true, false},        {"", true, false},
     };
-    for (const auto& request : kPageRequests) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(request.name) + " " + c.url + (c.user_gesture ? " by the player" : " by script"));
-            const auto calls =
-                calls_for([&](DesktopEvents& e) { (e.*request.event)(超文本浏览框1, c.url, c.user_gesture); });
-            EXPECT_EQ(calls, c.opens ? std::vector<std::string>{opened(c.url)} : std::vector<std::string>{});
-        }
-        SCOPED_TRACE(request.name);
-        EXPECT_TRUE(calls_for([&](DesktopEvents& e) { (e.*request.event)(按钮1, "http://x.test/", true); }).empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url + (c.user_gesture ? " by the player" : " by script"));
+        const auto calls = calls_for([&](DesktopEvents& e) { e.on_outside_request(超文本浏览框1, c.url, c.user_gesture); });
+        EXPECT_EQ(calls, c.opens ? std::vector<std::string>{opened(c.url)} : std::vector<std::string>{});
     }
+    EXPECT_TRUE(calls_for([&](DesktopEvents& e) { e.on_outside_request(按钮1, "http://x.test/", true); }).empty());
 }
 
 TEST(GameView, APageGetsOneAddressToTheDefaultBrowserPerIntervalHoweverManyItAsksFor) {
@@ -185,13 +178,7 @@ TEST(GameView, APageGetsOneAddressToTheDefaultBrowserPerIntervalHoweverManyItAsk
     FakeDesktop desktop;
     desktop.now_ms = 1'000'000;
     GameView view(desktop, 超文本浏览框1);
-    auto ask = [&](const std::string& url) {
-        if (url.find("download") != std::string::npos) {
-            view.download(url, true);
-        } else {
-            view.open_new_window(url, true);
-        }
-    };
+    auto ask = [&](const std::string& url) { view.outside_request(url, true); };
 
     for (int i = 0; i < 50; ++i) ask("http://flood.test/" + std::to_string(i));
     desktop.now_ms += interval - 1;
@@ -201,8 +188,8 @@ TEST(GameView, APageGetsOneAddressToTheDefaultBrowserPerIntervalHoweverManyItAsk
     ask("http://flood.test/download-next");
     ask("http://flood.test/next");
     desktop.now_ms += 10 * interval;
-    view.open_new_window("http://flood.test/without-a-gesture", false);
-    view.open_new_window("file:///etc/passwd", true);  // neither uses up the allowance
+    view.outside_request("http://flood.test/without-a-gesture", false);
+    view.outside_request("file:///etc/passwd", true);  // neither uses up the allowance
     ask("http://flood.test/much-later");
 
     EXPECT_EQ(desktop.log, (std::vector<std::string>{opened("http://flood.test/0"),
@@ -213,10 +200,10 @@ TEST(GameView, APageGetsOneAddressToTheDefaultBrowserPerIntervalHoweverManyItAsk
 TEST(GameView, ThePagesAllowanceLeavesTheProgramsOwnHandOversAlone) {
     FakeDesktop desktop;
     desktop.loop = {[](DesktopEvents& e) {
-                        e.on_new_window_requested(超文本浏览框1, "http://popup.test/", true);
+                        e.on_outside_request(超文本浏览框1, "http://popup.test/", true);
                         e.on_clicked(按钮4);
                         e.on_tick(时钟1);
-                        e.on_download_requested(超文本浏览框1, "http://popup.test/file.zip", true);
+                        e.on_outside_request(超文本浏览框1, "http://popup.test/file.zip", true);
                     },
                     close_window()};
     Program program(desktop);

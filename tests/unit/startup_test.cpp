@@ -109,8 +109,8 @@ TEST(Shutdown, NoEventReachesAHandlerOnceShutdownHasBegun) {
     program.on_clicked(按钮1);
     program.on_clicked(按钮3);
     program.on_tick(时钟1);
-    program.on_new_window_requested(超文本浏览框1, "http://example.com/", true);
-    program.on_download_requested(超文本浏览框1, "http://example.com/file.zip", true);
+    program.on_outside_request(超文本浏览框1, "http://example.com/", true);
+    program.on_core_timer(CoreTimer::game_view_retry);
     EXPECT_EQ(desktop.log.size(), logged);
 }
 

@@ -77,6 +77,7 @@ public:
         g_object_unref(bus_cancellable_);
         if (session_bus_ != nullptr) g_object_unref(session_bus_);
         release_controls();
+        for (const auto& [timer, pending] : core_timers_) stop_core_timer(timer);
         if (web_context_ != nullptr) g_object_unref(web_context_);
     }
 
@@ -129,6 +130,8 @@ public:
 
     void start_timer(ControlId id, std::int32_t period_ms) override;
     void stop_timer(ControlId id) override;
+    void start_core_timer(CoreTimer timer, std::int32_t delay_ms) override;
+    void stop_core_timer(CoreTimer timer) override;
     std::int64_t monotonic_ms() override { return g_get_monotonic_time() / 1000; }
 
     std::optional<ControlId> focused_control() override;
@@ -184,6 +187,7 @@ private:
     void release_controls();
     WebKitWebContext* web_context();
 
+    static gboolean on_core_timer_due(gpointer pending);
     static gboolean on_termination_signal(gpointer self);
     static void on_scale_changed(GObject*, GParamSpec*, gpointer self);
     static void on_session_bus(GObject*, GAsyncResult* result, gpointer self);
@@ -204,6 +208,12 @@ private:
     Rect outer_;
     FrameExtents frame_;
     std::map<ControlId, Control> controls_;  // nodes stay put: signal handlers hold their address
+    struct CoreTimerSource {
+        GtkDesktop* desktop = nullptr;
+        CoreTimer timer{};
+        guint source = 0;
+    };
+    std::map<CoreTimer, CoreTimerSource> core_timers_;  // nodes stay put: the sources hold their address
     WebKitWebContext* web_context_ = nullptr;
     GtkWidget* error_box_ = nullptr;
     bool loop_running_ = false;
@@ -429,14 +439,14 @@ bool GtkDesktop::create_web_view(ControlId id, const Rect& rect) {
     webkit_settings_set_zoom_text_only(settings, TRUE);
     Control& control = adopt(id, view, rect);
     apply_page_policy(WEBKIT_WEB_VIEW(view), [&control](std::string_view url, bool user_gesture) {
-        control.desktop->events_->on_download_requested(control.id, url, user_gesture);
+        control.desktop->events_->on_outside_request(control.id, url, user_gesture);
     });
 
     g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
                          auto* c = static_cast<Control*>(data);
                          WebKitURIRequest* request = webkit_navigation_action_get_request(action);
                          if (const char* uri = webkit_uri_request_get_uri(request)) {
-                             c->desktop->events_->on_new_window_requested(
+                             c->desktop->events_->on_outside_request(
                                  c->id, uri, webkit_navigation_action_is_user_gesture(action));
                          }
                          return static_cast<GtkWidget*>(nullptr);
@@ -592,6 +602,27 @@ void GtkDesktop::stop_timer(ControlId id) {
     if (control.timer == 0) return;
     g_source_remove(control.timer);
     control.timer = 0;
+}
+
+void GtkDesktop::start_core_timer(CoreTimer timer, std::int32_t delay_ms) {
+    stop_core_timer(timer);
+    CoreTimerSource& pending = core_timers_[timer];
+    pending = {this, timer, 0};
+    pending.source = g_timeout_add(static_cast<guint>(delay_ms), on_core_timer_due, &pending);
+}
+
+void GtkDesktop::stop_core_timer(CoreTimer timer) {
+    const auto found = core_timers_.find(timer);
+    if (found == core_timers_.end() || found->second.source == 0) return;
+    g_source_remove(found->second.source);
+    found->second.source = 0;
+}
+
+gboolean GtkDesktop::on_core_timer_due(gpointer data) {
+    auto* pending = static_cast<CoreTimerSource*>(data);
+    pending->source = 0;  // one-shot: gone once this returns, whatever the event starts
+    pending->desktop->events_->on_core_timer(pending->timer);
+    return G_SOURCE_REMOVE;
 }
 
 std::optional<ControlId> GtkDesktop::focused_control() {

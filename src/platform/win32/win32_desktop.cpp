@@ -24,6 +24,10 @@ constexpr wchar_t kMainWindowClass[] = L"TessarynMainWindow";
 constexpr wchar_t kPaintedAreaClass[] = L"TessarynPaintedArea";
 constexpr wchar_t kTimerWindowClass[] = L"TessarynTimer";
 constexpr UINT_PTR kTimerEvent = 1;
+// The core's own timers tick on the main window, each under its own event id from here on.
+constexpr UINT_PTR kFirstCoreTimerEvent = 0x100;
+
+UINT_PTR core_timer_event(CoreTimer timer) { return kFirstCoreTimerEvent + static_cast<UINT_PTR>(timer); }
 
 HMENU child_id(ControlId id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
@@ -128,6 +132,12 @@ public:
     }
     void stop_timer(ControlId id) override {
         if (const HWND window = control_window(id)) KillTimer(window, kTimerEvent);
+    }
+    void start_core_timer(CoreTimer timer, std::int32_t delay_ms) override {
+        if (main_) SetTimer(main_, core_timer_event(timer), static_cast<UINT>(delay_ms), nullptr);
+    }
+    void stop_core_timer(CoreTimer timer) override {
+        if (main_) KillTimer(main_, core_timer_event(timer));
     }
     std::int64_t monotonic_ms() override { return static_cast<std::int64_t>(GetTickCount64()); }
 
@@ -421,6 +431,13 @@ LRESULT Win32Desktop::main_window_message(UINT message, WPARAM wparam, LPARAM lp
                     break;
                 }
             }
+            return 0;
+        }
+        break;
+    case WM_TIMER:
+        if (wparam >= kFirstCoreTimerEvent) {
+            KillTimer(main_, wparam);  // one-shot
+            events_->on_core_timer(static_cast<CoreTimer>(wparam - kFirstCoreTimerEvent));
             return 0;
         }
         break;
