@@ -156,11 +156,7 @@ void Program::on_tick(ControlId control) { deliver(control, EventKind::tick); }
 
 void Program::on_core_timer(CoreTimer timer) {
     if (!window_events_welcome()) return;
-    switch (timer) {
-    case CoreTimer::game_view_retry:
-        game_view_.retry_due();
-        return;
-    }
+    game_view_.timer_due(timer);  // every core timer is the game view's
 }
 
 void Program::deliver(ControlId control, EventKind event) {
@@ -198,6 +194,10 @@ void Program::on_load_failed(ControlId control, std::string_view url, LoadFailur
 
 void Program::on_page_process_ended(ControlId control, PageProcessEnd why) {
     if (reports_game_view(control)) game_view_.page_process_ended(why);
+}
+
+void Program::on_page_responsive(ControlId control, bool responsive) {
+    if (reports_game_view(control)) game_view_.page_responsive(responsive);
 }
 
 }  // namespace tessaryn

@@ -38,6 +38,7 @@ public:
     void on_page_arrived(ControlId control, std::string_view url) override;
     void on_load_failed(ControlId control, std::string_view url, LoadFailure why) override;
     void on_page_process_ended(ControlId control, PageProcessEnd why) override;
+    void on_page_responsive(ControlId control, bool responsive) override;
 
 private:
     bool build_main_window();

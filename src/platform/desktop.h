@@ -78,14 +78,15 @@ using WindowRef = std::uintptr_t;
 
 enum class Key { escape, tab, other };
 
-// Why a web view's navigation ended before any page arrived.
-enum class LoadFailure { no_network, refused, timed_out, host_not_found, certificate, other };
+// Why a web view's navigation ended before any page arrived. `no_response`: the server took
+// the connection but sent nothing back in time.
+enum class LoadFailure { no_network, refused, timed_out, host_not_found, certificate, no_response, other };
 
-// Why a web view's page process ended without being asked to.
-enum class PageProcessEnd { crashed, memory_limit };
+// Why a web view's page process ended: by itself, or ended by the program (`not_responding`).
+enum class PageProcessEnd { crashed, memory_limit, not_responding };
 
 // The timers of the program's own logic, apart from the design's timer controls.
-enum class CoreTimer { game_view_retry };
+enum class CoreTimer { game_view_retry, game_view_response, game_view_hang };
 
 struct Modifiers {
     bool shift = false;
@@ -144,8 +145,12 @@ public:
     virtual void on_page_arrived(ControlId control, std::string_view url) = 0;
     // A web view's navigation to `url` failed before any page arrived.
     virtual void on_load_failed(ControlId control, std::string_view url, LoadFailure why) = 0;
-    // A web view's page process has gone; the view shows no live page until it loads again.
+    // A web view's page process has gone by itself; the view shows no live page until it loads
+    // again. Not reported for a process that the program ended (web_end_page_process).
     virtual void on_page_process_ended(ControlId control, PageProcessEnd why) = 0;
+    // A web view's page process stopped answering the engine / answers again. The engine notices
+    // only when it asks the process something, which the desktop sees to now and then.
+    virtual void on_page_responsive(ControlId control, bool responsive) = 0;
 };
 
 struct MainWindowSetup {
@@ -190,6 +195,9 @@ public:
     virtual void web_navigate(ControlId id, std::string_view url) = 0;
     // Shows the program's own page `html` (GBK) in place of `url`, whose page could not be shown.
     virtual void web_show_page(ControlId id, std::string_view html, std::string_view url) = 0;
+    // Ends the view's page process at once, whatever it is doing; the view shows no page until
+    // it loads again. Where pages run in the program's own process, does nothing.
+    virtual void web_end_page_process(ControlId id) = 0;
 
     // A repeating event-loop timer of control `id`, ticking through on_tick; starting a running
     // timer starts it anew.

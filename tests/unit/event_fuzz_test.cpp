@@ -164,10 +164,11 @@ private:
         }
         case 13:
             events.on_page_arrived(any_control(), any_url());
+            if (one_in(3)) events.on_page_responsive(any_control(), one_in(2));
             break;
         case 14:
-            events.on_load_failed(any_control(), any_url(), static_cast<LoadFailure>(pick(6)));
-            if (one_in(3)) events.on_page_process_ended(any_control(), static_cast<PageProcessEnd>(pick(2)));
+            events.on_load_failed(any_control(), any_url(), static_cast<LoadFailure>(pick(7)));
+            if (one_in(3)) events.on_page_process_ended(any_control(), static_cast<PageProcessEnd>(pick(3)));
             break;
         case 15:  // time passes; the timers that fall due tick, the core's among them
             desktop_.advance(events, pick(4000));

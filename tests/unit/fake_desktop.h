@@ -91,6 +91,7 @@ public:
         shown_pages.emplace_back(html);
         record("web_show_page " + std::to_string(id) + " " + std::string(url));
     }
+    void web_end_page_process(ControlId id) override { record("web_end_page_process " + std::to_string(id)); }
 
     void start_timer(ControlId id, std::int32_t period_ms) override {
         record("start_timer " + std::to_string(id) + " " + std::to_string(period_ms));
@@ -114,6 +115,10 @@ public:
         switch (timer) {
         case CoreTimer::game_view_retry:
             return "game_view_retry";
+        case CoreTimer::game_view_response:
+            return "game_view_response";
+        case CoreTimer::game_view_hang:
+            return "game_view_hang";
         }
         return "unknown";
     }

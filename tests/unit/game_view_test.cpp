@@ -27,6 +27,7 @@ bool contains(const std::string& text, std::string_view part) { return text.find
 // The program running on the fake desktop; `steps` run inside its event loop, then it closes.
 struct ViewRun {
     FakeDesktop desktop;
+    bool show_response_timer = false;  // its calls are left out unless a test is about it
 
     // The calls the program made in its event loop, but for those of the promotion, whose timer
     // runs on the same clock.
@@ -36,8 +37,9 @@ struct ViewRun {
         desktop.loop = std::move(steps);
         EXPECT_EQ(Program(desktop).run(), 0);
         auto since = desktop.since("run_event_loop");
-        std::erase_if(since, [](const std::string& call) {
-            return call == "run_event_loop" || contains(call, "_timer 0") || contains(call, "shell_open");
+        std::erase_if(since, [this](const std::string& call) {
+            return call == "run_event_loop" || contains(call, "_timer 0") || contains(call, "shell_open") ||
+                   (!show_response_timer && contains(call, "game_view_response"));
         });
         return since;
     }
@@ -90,7 +92,12 @@ TEST(Unreachable, WhatEndsTheTriesAgain) {
     };
     const Case cases[] = {
         {"a page arrives", arrive(kEntry), {"stop_core_timer game_view_retry"}},
-        {"the player refreshes", [](DesktopEvents& e) { e.on_clicked(按钮1); }, {"stop_core_timer game_view_retry", kNavigateEntry}},
+        {"the player refreshes",
+         [](DesktopEvents& e) {
+             e.on_clicked(按钮1);
+             e.on_page_arrived(kView, kEntry);
+         },
+         {"stop_core_timer game_view_retry", kNavigateEntry}},
         {"the window closes", close_window(), {"stop_core_timer game_view_retry", "destroy_main_window", "post_quit 0", "release_embedding"}},
     };
     for (const auto& c : cases) {
@@ -118,7 +125,8 @@ TEST(Unreachable, ThePageNamesTheHostAndTheReasonAndHowTheGameComesBack) {
     const Case cases[] = {
         {LoadFailure::no_network, texts::kNoNetworkReason},   {LoadFailure::refused, texts::kRefusedReason},
         {LoadFailure::timed_out, texts::kTimedOutReason},     {LoadFailure::host_not_found, texts::kHostNotFoundReason},
-        {LoadFailure::certificate, texts::kCertificateReason}, {LoadFailure::other, texts::kOtherNetworkReason},
+        {LoadFailure::certificate, texts::kCertificateReason}, {LoadFailure::no_response, texts::kNoResponseReason},
+        {LoadFailure::other, texts::kOtherNetworkReason},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.why));
@@ -226,10 +234,161 @@ TEST(PageProcess, OnceTheBoundIsReachedThePageSaysWhyAndOnlyThePlayerLoadsAgain)
         EXPECT_EQ(std::count(calls.begin(), calls.end(), kNavigateEntry), 4);  // 3 reloads, 1 click
         const auto shown = std::find(calls.rbegin(), calls.rend(), "web_show_page 9 " + kEntry);
         EXPECT_EQ(std::count_if(calls.rbegin(), shown, [](const std::string& call) {
-                      return call.rfind("start_core_timer", 0) == 0;
+                      return call.rfind("start_core_timer game_view_retry", 0) == 0;
                   }),
                   0);
     }
+}
+
+FakeDesktop::Step responsive(bool answers) {
+    return [answers](DesktopEvents& events) { events.on_page_responsive(kView, answers); };
+}
+
+FakeDesktop::Step click_refresh() {
+    return [](DesktopEvents& e) { e.on_clicked(按钮1); };
+}
+
+TEST(NoAnswer, ALoadTheServerHasNotBegunToAnswerIn30sFailsAndEachTryAgainWaitsAsLong) {
+    ViewRun run;
+    run.show_response_timer = true;
+    const auto calls = run.calls({run.advance(29999), [&run](DesktopEvents&) { run.desktop.log.push_back("29999"); },
+                                  run.advance(1), run.advance(2000), run.advance(30000), run.advance(4000),
+                                  arrive(kEntry), run.advance(10 * 60 * 1000)});
+    const std::vector<std::string> expected = {
+        "29999",
+        "web_show_page 9 " + kEntry,  // the first load's 30 s are up
+        "start_core_timer game_view_retry 2000",
+        kNavigateEntry,
+        "start_core_timer game_view_response 30000",
+        "web_show_page 9 " + kEntry,
+        "start_core_timer game_view_retry 4000",
+        kNavigateEntry,
+        "start_core_timer game_view_response 30000",
+        "stop_core_timer game_view_response",  // the server answered: the page is the server's
+        "closing",
+        "destroy_main_window",
+        "post_quit 0",
+        "release_embedding",
+    };
+    EXPECT_EQ(calls, expected);
+    ASSERT_EQ(run.desktop.shown_pages.size(), 2u);
+    EXPECT_TRUE(contains(run.desktop.shown_pages[0], texts::kNoResponseReason));
+    EXPECT_TRUE(contains(run.desktop.shown_pages[0], host_of(kEntry)));
+}
+
+TEST(NoAnswer, WhatEndsTheWait) {
+    struct Case {
+        const char* what;
+        FakeDesktop::Step step;
+        std::size_t pages_shown;
+    };
+    const Case cases[] = {
+        {"the server's page arrives", arrive(kEntry), 0},
+        {"the load fails otherwise", fail(kEntry, LoadFailure::refused), 1},
+        {"the window closes", close_window(), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewRun run;
+        run.show_response_timer = true;
+        const auto calls = run.calls({run.advance(20000), c.step, run.advance(20000)});
+        EXPECT_EQ(run.desktop.shown_pages.size(), c.pages_shown);
+        for (const auto& page : run.desktop.shown_pages) EXPECT_FALSE(contains(page, texts::kNoResponseReason));
+    }
+}
+
+// One beat of a page's life: what the engine reports, what the player does, or time passing.
+struct Beat {
+    enum Kind { hangs, answers, crashes, arrives, refresh, waits } kind;
+    std::int64_t ms = 0;  // for waits
+    std::string url;      // for arrives
+};
+
+std::vector<FakeDesktop::Step> play(ViewRun& run, const std::vector<Beat>& beats) {
+    std::vector<FakeDesktop::Step> steps;
+    for (const auto& beat : beats) {
+        switch (beat.kind) {
+        case Beat::hangs: steps.push_back(responsive(false)); break;
+        case Beat::answers: steps.push_back(responsive(true)); break;
+        case Beat::crashes: steps.push_back(page_process_ends()); break;
+        case Beat::arrives: steps.push_back(arrive(beat.url)); break;
+        case Beat::refresh: steps.push_back(click_refresh()); break;
+        case Beat::waits: steps.push_back(run.advance(beat.ms)); break;
+        }
+    }
+    return steps;
+}
+
+const std::string kPlay = "http://game.test/play.html";
+const std::string kEndPage = "web_end_page_process 9";
+const std::string kReloadPlay = "web_navigate 9 " + kPlay;
+
+Beat wait(std::int64_t ms) { return {Beat::waits, ms, {}}; }
+Beat arrival(const std::string& url) { return {Beat::arrives, 0, url}; }
+
+TEST(Hang, APageThatHasNotAnsweredFor30sIsEndedAndLoadedAgainButABusyOneIsLeftAlone) {
+    struct Case {
+        const char* what;
+        std::vector<Beat> beats;
+        std::vector<std::string> calls;
+    };
+    const Beat hangs{Beat::hangs}, answers{Beat::answers}, crashes{Beat::crashes}, refresh{Beat::refresh};
+    const Case cases[] = {
+        {"busy for just under 30 s", {hangs, wait(29999), answers, wait(600000)}, {}},
+        {"30 s without an answer", {hangs, wait(30000), arrival(kPlay), wait(600000)}, {kEndPage, kReloadPlay}},
+        {"told twice, the 30 s run from the first", {hangs, wait(20000), hangs, wait(10000)}, {kEndPage, kReloadPlay}},
+        {"answers, then hangs again: 30 s anew", {hangs, wait(20000), answers, hangs, wait(29999)}, {}},
+        {"its process dies meanwhile", {hangs, wait(10000), crashes, arrival(kPlay), wait(600000)}, {kReloadPlay}},
+        {"the player refreshes a page known to hang",
+         {hangs, wait(5000), refresh, arrival(kEntry), wait(600000)},
+         {kEndPage, kNavigateEntry}},
+        {"the player refreshes before the engine notices",
+         {wait(2000), refresh, wait(3000), hangs, arrival(kEntry), wait(600000)},
+         {kNavigateEntry, kEndPage, kNavigateEntry}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewRun run;
+        auto steps = play(run, c.beats);
+        steps.insert(steps.begin(), arrive(kPlay));
+        auto calls = run.calls(steps);
+        calls.erase(std::find(calls.begin(), calls.end(), "closing"), calls.end());
+        std::erase_if(calls, [](const std::string& call) { return contains(call, "game_view_hang"); });
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_TRUE(run.desktop.shown_pages.empty());
+    }
+}
+
+TEST(Hang, APageThatHangsAgainAndAgainIsLoadedThreeTimesThenThePageSaysItDoesNotRespond) {
+    // The page stops answering a second after each load; the engine notices three seconds on.
+    ViewRun run;
+    std::vector<Beat> beats{arrival(kPlay)};
+    for (int load = 0; load < 4; ++load) {
+        beats.insert(beats.end(), {wait(4000), {Beat::hangs}, wait(30000)});
+        if (load < 3) beats.push_back(arrival(kPlay));
+    }
+    beats.insert(beats.end(), {wait(600000), {Beat::refresh}, arrival(kEntry)});
+    const auto calls = run.calls(play(run, beats));
+
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), kReloadPlay), 3);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), kNavigateEntry), 1);  // the player's click
+    ASSERT_EQ(run.desktop.shown_pages.size(), 1u);
+    const std::string& page = run.desktop.shown_pages.front();
+    EXPECT_TRUE(contains(page, texts::kNotRespondingHeading));
+    EXPECT_TRUE(contains(page, texts::kNotRespondingReason));
+    EXPECT_TRUE(contains(page, texts::kRefreshText));
+    EXPECT_FALSE(contains(page, " 2 "));  // no try again by itself
+}
+
+TEST(Hang, APageThatHangsOnceInAWhileIsAlwaysLoadedAgain) {
+    ViewRun run;
+    std::vector<Beat> beats{arrival(kPlay)};
+    for (int hang = 0; hang < 6; ++hang) {
+        beats.insert(beats.end(), {wait(5 * 60 * 1000), {Beat::hangs}, wait(30000), arrival(kPlay)});
+    }
+    const auto calls = run.calls(play(run, beats));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), kReloadPlay), 6);
+    EXPECT_TRUE(run.desktop.shown_pages.empty());
 }
 
 TEST(GameViewEvents, OtherControlsAndEventsAfterShutdownReachNothing) {
@@ -237,11 +396,12 @@ TEST(GameViewEvents, OtherControlsAndEventsAfterShutdownReachNothing) {
     desktop.loop = {[](DesktopEvents& e) {
                         e.on_load_failed(按钮1, kEntry, LoadFailure::refused);
                         e.on_page_process_ended(标签1, PageProcessEnd::crashed);
+                        e.on_page_responsive(按钮2, false);
                     },
                     close_window()};
     Program program(desktop);
     ASSERT_EQ(program.run(), 0);
-    const std::vector<std::string> expected = {"run_event_loop", "stop_timer 0", "destroy_main_window",
+    const std::vector<std::string> expected = {"run_event_loop", "stop_timer 0", "stop_core_timer game_view_response", "destroy_main_window",
                                                "post_quit 0", "release_embedding"};
     EXPECT_EQ(desktop.since("run_event_loop"), expected);
 
@@ -249,8 +409,11 @@ TEST(GameViewEvents, OtherControlsAndEventsAfterShutdownReachNothing) {
     program.on_load_failed(kView, kEntry, LoadFailure::refused);
     program.on_page_process_ended(kView, PageProcessEnd::crashed);
     program.on_page_arrived(kView, kEntry);
+    program.on_page_responsive(kView, false);
     program.on_tick(kView);
-    program.on_core_timer(CoreTimer::game_view_retry);
+    for (const auto timer : {CoreTimer::game_view_retry, CoreTimer::game_view_response, CoreTimer::game_view_hang}) {
+        program.on_core_timer(timer);
+    }
     EXPECT_EQ(desktop.log.size(), logged);
 }
 

@@ -38,15 +38,15 @@ std::vector<std::string> calls_for(const FakeDesktop::Step& event) {
 TEST(ClickHandlers, EachButtonMakesExactlyItsOneCallEveryTime) {
     struct Case {
         ControlId button;
-        std::string call;
+        std::vector<std::string> calls;  // of one click
     };
     const Case cases[] = {
-        {按钮1, "web_navigate 9 " + std::string(sites::kGameEntryUrl)},
-        {按钮2, opened(sites::kMakerSiteUrl)},
-        {按钮3, opened(sites::kMakerSiteUrl)},
-        {按钮4, opened(sites::kFirstPartnerSiteUrl)},
-        {按钮5, opened(sites::kSecondPartnerSiteUrl)},
-        {按钮6, opened(sites::kMakerSoftwareSiteUrl)},
+        {按钮1, {"web_navigate 9 " + std::string(sites::kGameEntryUrl), "start_core_timer game_view_response 30000"}},
+        {按钮2, {opened(sites::kMakerSiteUrl)}},
+        {按钮3, {opened(sites::kMakerSiteUrl)}},
+        {按钮4, {opened(sites::kFirstPartnerSiteUrl)}},
+        {按钮5, {opened(sites::kSecondPartnerSiteUrl)}},
+        {按钮6, {opened(sites::kMakerSoftwareSiteUrl)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(design().controls[static_cast<std::size_t>(c.button)].name);
@@ -54,7 +54,9 @@ TEST(ClickHandlers, EachButtonMakesExactlyItsOneCallEveryTime) {
             e.on_clicked(c.button);
             e.on_clicked(c.button);
         });
-        EXPECT_EQ(calls, (std::vector<std::string>{c.call, c.call}));
+        auto twice = c.calls;
+        twice.insert(twice.end(), c.calls.begin(), c.calls.end());
+        EXPECT_EQ(calls, twice);
     }
 }
 
@@ -67,8 +69,13 @@ TEST(PromotionTimer, OpensTheMakersSiteOnceAndIsNotStoppedAgainAtClose) {
     FakeDesktop desktop;
     desktop.loop = {[](DesktopEvents& e) { e.on_tick(时钟1); }, close_window()};
     ASSERT_EQ(Program(desktop).run(), 0);
-    const std::vector<std::string> expected = {"run_event_loop", "stop_timer 0", opened(sites::kMakerSiteUrl),
-                                               "destroy_main_window", "post_quit 0", "release_embedding"};
+    const std::vector<std::string> expected = {"run_event_loop",
+                                               "stop_timer 0",
+                                               opened(sites::kMakerSiteUrl),
+                                               "stop_core_timer game_view_response",  // no page arrived
+                                               "destroy_main_window",
+                                               "post_quit 0",
+                                               "release_embedding"};
     EXPECT_EQ(desktop.since("run_event_loop"), expected);
 }
 
@@ -146,8 +153,10 @@ TEST(GameView, NavigateAlwaysStartsAFreshNavigationAndKeepsTheAddress) {
     view.navigate("http://a.test/");
     view.navigate("");
     EXPECT_EQ(view.url(), "");
-    const std::vector<std::string> expected = {"web_navigate 9 http://a.test/", "web_navigate 9 http://a.test/",
-                                               "web_navigate 9 "};
+    const std::string response_timer = "start_core_timer game_view_response 30000";
+    const std::vector<std::string> expected = {"web_navigate 9 http://a.test/", response_timer,
+                                               "web_navigate 9 http://a.test/", response_timer,
+                                               "web_navigate 9 ",               response_timer};
     EXPECT_EQ(desktop.log, expected);
 }
 

@@ -130,8 +130,8 @@ TEST_F(Keyboard, EscClosesFromAnywhereButShiftEscDoesNot) {
     desktop.loop = {[](DesktopEvents& e) { EXPECT_FALSE(e.on_key_down(Key::escape, {.shift = true})); },
                     [](DesktopEvents& e) { EXPECT_TRUE(e.on_key_down(Key::escape, {})); }};
     EXPECT_EQ(program.run(), 0);
-    const std::vector<std::string> expected = {"run_event_loop", "stop_timer 0", "destroy_main_window",
-                                               "post_quit 0", "release_embedding"};
+    const std::vector<std::string> expected = {"run_event_loop", "stop_timer 0", "stop_core_timer game_view_response",
+                                               "destroy_main_window", "post_quit 0", "release_embedding"};
     EXPECT_EQ(desktop.since("run_event_loop"), expected);
 }
 

@@ -26,6 +26,7 @@ const std::vector<std::string> kStartUp = {
     "web_set_silent 9 true",
     "web_set_text_size 9 2",
     "web_navigate 9 " + kGameEntry,
+    "start_core_timer game_view_response 30000",
     "create_push_button 8 1016,16 80x32 tab_stop",
     "create_painted_area 7 -8,624 1104x40",
     "create_push_button 6 1016,64 80x32 tab_stop",
@@ -80,7 +81,7 @@ TEST(Shutdown, CloseStopsTheTimerBeforeTheWindowGoesThenQuitsWithZero) {
     run.desktop.loop = {close_window()};
     EXPECT_EQ(run.run(), 0);
 
-    const std::vector<std::string> expected = {"stop_timer 0", "destroy_main_window", "post_quit 0",
+    const std::vector<std::string> expected = {"stop_timer 0", "stop_core_timer game_view_response", "destroy_main_window", "post_quit 0",
                                                "release_embedding"};
     EXPECT_EQ(run.desktop.since("stop_timer"), expected);
     EXPECT_EQ(run.exits, 1);
@@ -93,7 +94,7 @@ TEST(Shutdown, ASecondCloseRequestWhileClosingChangesNothing) {
         events.on_close_request();  // still queued when the first one was granted
     }};
     EXPECT_EQ(run.run(), 0);
-    const std::vector<std::string> expected = {"stop_timer 0", "destroy_main_window", "post_quit 0",
+    const std::vector<std::string> expected = {"stop_timer 0", "stop_core_timer game_view_response", "destroy_main_window", "post_quit 0",
                                                "release_embedding"};
     EXPECT_EQ(run.desktop.since("stop_timer"), expected);
     EXPECT_EQ(run.exits, 1);
@@ -127,7 +128,7 @@ TEST(EventDelivery, AnEventWithoutABindingDoesNothing) {
                     },
                     close_window()};
     ASSERT_EQ(program.run(), 0);
-    const std::vector<std::string> expected = {"run_event_loop", "stop_timer 0", "destroy_main_window",
+    const std::vector<std::string> expected = {"run_event_loop", "stop_timer 0", "stop_core_timer game_view_response", "destroy_main_window",
                                                "post_quit 0", "release_embedding"};
     EXPECT_EQ(desktop.since("run_event_loop"), expected);
 }
@@ -150,6 +151,9 @@ TEST_P(FailedStart, StopsCreatingShowsTheErrorBoxSkipsTheExitHookAndEndsWithMinu
 
     const std::vector<std::string> after(failed + 1, log.end());
     std::vector<std::string> expected_after;
+    // The game view, made first, has started its load and waits for the server's answer.
+    const bool view_loading = std::find(log.begin(), failed, "start_core_timer game_view_response 30000") != failed;
+    if (view_loading) expected_after.push_back("stop_core_timer game_view_response");
     if (GetParam() != "create_main_window") expected_after.push_back("destroy_main_window");
     expected_after.push_back("show_error_box");
     expected_after.push_back("release_embedding");

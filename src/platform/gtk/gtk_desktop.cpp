@@ -127,6 +127,9 @@ public:
         webkit_web_view_load_uri(WEBKIT_WEB_VIEW(control.widget), std::string(url).c_str());
     }
     void web_show_page(ControlId id, std::string_view html, std::string_view url) override;
+    void web_end_page_process(ControlId id) override {
+        if (GtkWidget* view = controls_[id].widget) webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(view));
+    }
 
     void start_timer(ControlId id, std::int32_t period_ms) override;
     void stop_timer(ControlId id) override;
@@ -541,6 +544,13 @@ void GtkDesktop::report_page_events(Control& control) {
                          auto* c = static_cast<Control*>(data);
                          c->desktop->events_->on_load_failed(c->id, uri != nullptr ? uri : "", LoadFailure::certificate);
                          return TRUE;
+                     }),
+                     &control);
+    g_signal_connect(view, "notify::is-web-process-responsive",
+                     G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer data) {
+                         auto* c = static_cast<Control*>(data);
+                         c->desktop->events_->on_page_responsive(c->id,
+                                                                 webkit_web_view_get_is_web_process_responsive(view));
                      }),
                      &control);
     g_signal_connect(view, "web-process-terminated",

@@ -124,6 +124,8 @@ public:
     void web_show_page(ControlId id, std::string_view html, std::string_view) override {
         web_navigate(id, "about:" + std::string(html));
     }
+    // The control runs its pages in the program's own process: there is none of its own to end.
+    void web_end_page_process(ControlId) override {}
 
     void start_timer(ControlId id, std::int32_t period_ms) override {
         if (const HWND window = control_window(id)) {
