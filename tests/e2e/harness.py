@@ -173,14 +173,23 @@ class ProgramRun:
         helpers = [pid for pid, _, _ in self.session.webkit_helpers()]
         return sum(processes.pss_kib(pid) for pid in [self.pid] + helpers)
 
-    def memory_level_kib(self, seconds=9):
-        """The memory's level: the median of one sample a second, since the engine's collections
-        move it by some 5% from one second to the next."""
+    def memory_level_kib(self, seconds=9, settle_within=40):
+        """The memory's level: the median of one sample a second over seconds, since the engine's
+        collections move it by some 5% from one second to the next; taken once the level has
+        settled (its two halves of the span within 3% of each other), as the engine gives back
+        what a page's load took only some seconds after the load."""
         samples = []
-        for _ in range(seconds):
+        deadline = time.monotonic() + settle_within
+        while True:
             samples.append(self.memory_kib())
+            span = samples[-seconds:]
+            if len(span) == seconds:
+                first, last = statistics.median(span[:seconds // 2]), statistics.median(span[-(seconds // 2):])
+                if abs(last - first) <= 0.03 * first:
+                    return statistics.median(span)
+            if time.monotonic() > deadline:
+                raise AssertionError("the memory did not settle: %s KiB, a second apart" % samples)
             time.sleep(1.0)
-        return statistics.median(samples)
 
 
 class Session:
