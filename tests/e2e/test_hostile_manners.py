@@ -21,14 +21,14 @@ class ScriptDialogs(unittest.TestCase):
                        " beacon('prompt/' + given)", "prompt/0"),
         ]
         session = start_with_page(self, page([script for _, script, _ in loops]))
-        before = session.window.screenshot().region(*VIEW_AREA)
+        before = session.window.screenshot()
         for i, (what, _, answer) in enumerate(loops):
             with self.subTest(what):
                 session.window.click(*spot(i))
                 session.wait_for_beacon(answer)
                 self.assertEqual(session.x.client_windows(), [session.window])
                 # A dialog of the engine's own would dim the whole view.
-                self.assertEqual(session.window.screenshot().region(*VIEW_AREA), before)
+                self.assertIsNone(before.changes(session.window.screenshot(), *VIEW_AREA))
 
     def test_a_page_that_asks_to_be_kept_is_left_without_a_question(self):
         keep = ("for (var i = 0; i < 100; i++) addEventListener('beforeunload', function (e) {"
@@ -76,13 +76,14 @@ class LogInPrompts(unittest.TestCase):
                        body='<iframe id="frame" style="left:600px; top:500px; width:300px; height:60px"></iframe>'),
             {HOSTILE_SITE + "locked.html": Answer("<b>locked</b>", status=401, headers=challenge),
              GAME_SITE + "locked.json": Answer("{}", status=401, content_type="application/json", headers=challenge)})
-        before = session.window.screenshot().region(0, 0, 1016, 400)  # above the frame, which shows the answer
+        before = session.window.screenshot()
+        above_the_frame = (0, 0, VIEW_AREA[2], 400)  # the frame shows the answer
         for i, (what, _, answer) in enumerate(cases):
             with self.subTest(what):
                 session.window.click(*spot(i))
                 wait_for_beacons(session, answer, 1)
                 self.assertEqual(session.x.client_windows(), [session.window])
-                self.assertEqual(session.window.screenshot().region(0, 0, 1016, 400), before)
+                self.assertIsNone(before.changes(session.window.screenshot(), *above_the_frame))
         self.assertEqual(session.proxy.count(HOSTILE_SITE + "locked.html"), 2)
 
 
@@ -116,13 +117,13 @@ class Permissions(unittest.TestCase):
                                                 script="beacon('secure/' + isSecureContext)"))},
             before_start=lambda session: self.addCleanup(SoundServer(session, microphone=True).close))
         session.wait_for_beacon("secure/true")
-        before = session.window.screenshot().region(*VIEW_AREA)
+        before = session.window.screenshot()
         for i, (what, _, answer) in enumerate(requests):
             with self.subTest(what):
                 session.window.click(*spot(i))
                 session.wait_for_beacon(answer)
                 self.assertEqual(session.x.client_windows(), [session.window])
-                self.assertEqual(session.window.screenshot().region(*VIEW_AREA), before)
+                self.assertIsNone(before.changes(session.window.screenshot(), *VIEW_AREA))
 
 
 

@@ -118,12 +118,12 @@ class PlayersFiles(unittest.TestCase):
              "replace"),
         ]
         session = start_with_page(self, page([box for _, box, _ in cases]))
-        before = session.window.screenshot().region(*VIEW_AREA)
+        before = session.window.screenshot()
         for i, (what, _, name) in enumerate(cases):
             with self.subTest(what):
                 session.window.click(*spot(i))
                 session.wait_for_beacon("still-there/" + name)
-                self.assertEqual(session.window.screenshot().region(*VIEW_AREA), before)
+                self.assertIsNone(before.changes(session.window.screenshot(), *VIEW_AREA))
         self.assertEqual(handed_over(session), [])
         self.assertEqual(session.browser.urls()[0][1], MAKER_SITE_URL)
 

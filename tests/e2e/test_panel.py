@@ -82,7 +82,7 @@ class PageRequests(ProgramTestCase):
         session.wait_for_beacon("after-alert")
         self.assertEqual(session.x.client_windows(), [session.window])
         after = session.window.screenshot()
-        self.assertEqual(after.region(*VIEW_AREA), before.region(*VIEW_AREA))
+        self.assertIsNone(before.changes(after, *VIEW_AREA))
 
 
 if __name__ == "__main__":

@@ -178,6 +178,17 @@ class Image:
     def region(self, left, top, width, height):
         return [self.pixel(x, y) for y in range(top, top + height) for x in range(left, left + width)]
 
+    def changes(self, other, left, top, width, height):
+        """Where other differs from this image within a region: None where it does not, else how
+        many pixels differ and the (left, top, width, height) around them. (A comparison of the
+        regions' pixel lists would take minutes to describe a difference.)"""
+        changed = [(x, y) for y in range(top, top + height) for x in range(left, left + width)
+                   if self.pixel(x, y) != other.pixel(x, y)]
+        if not changed:
+            return None
+        xs, ys = [x for x, _ in changed], [y for _, y in changed]
+        return "%d pixel(s) in %s" % (len(changed), (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1))
+
     def save_png(self, path):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         stride = 3 * self.width
