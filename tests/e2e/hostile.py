@@ -11,6 +11,8 @@ from pages import BEACON_SCRIPT, ORIGIN_MARK, PAGE_BACKGROUND, box_around, css
 # Another site the hostile page sends the view to; the game's own site is GAME_SITE.
 HOSTILE_SITE = "http://hostile.e2e.test/"
 GAME_SITE = GAME_ENTRY_URL.rsplit("/", 1)[0] + "/"
+# The colour of a page's boxes, whose middles show no text.
+BOX = (204, 204, 204)
 
 
 def js(value):
@@ -29,7 +31,7 @@ def page(boxes=(), script="", body=""):
     attributes of a link; script, run once the page has loaded; and more of the body."""
     parts = []
     for i, box in enumerate(boxes):
-        style = "%s; background:#ccc" % box_around(spot(i))
+        style = "%s; background:%s" % (box_around(spot(i)), css(BOX))
         if isinstance(box, dict):
             attributes = " ".join('%s="%s"' % (name, _attribute(value)) for name, value in box.items())
             parts.append('<a %s style="%s">%d</a>' % (attributes, style, i))

@@ -6,7 +6,7 @@ import unittest
 
 from harness import OUTER_SIZE, VIEW_AREA, Answer, assert_stays
 from pages import ORIGIN_MARK, SECOND_PAGE_BACKGROUND, css
-from hostile import GAME_SITE, HOSTILE_SITE, js, page, spot, start_with_page, wait_for_beacons
+from hostile import BOX, GAME_SITE, HOSTILE_SITE, js, page, spot, start_with_page, wait_for_beacons
 from sound_server import SoundServer
 
 
@@ -117,6 +117,8 @@ class Permissions(unittest.TestCase):
                                                 script="beacon('secure/' + isSecureContext)"))},
             before_start=lambda session: self.addCleanup(SoundServer(session, microphone=True).close))
         session.wait_for_beacon("secure/true")
+        # The page that asks is drawn in place of the one that sent the view there.
+        session.wait_for_pixel(spot(len(requests) - 1), BOX)
         before = session.window.screenshot()
         for i, (what, _, answer) in enumerate(requests):
             with self.subTest(what):
