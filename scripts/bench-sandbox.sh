@@ -4,5 +4,5 @@
 # as an unprivileged user in user namespaces of its own).
 # Usage: scripts/bench-sandbox.sh [runs]   (TESSARYN_PROGRAM overrides build/linux/tessaryn-desktop)
 set -eu
-cd "$(dirname "$0")/../tests/e2e"
-exec env PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 sandbox_cost.py --runs "${1:-5}"
+cd "$(dirname "$0")/.."
+exec env PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 bench/sandbox_cost.py --runs "${1:-5}"

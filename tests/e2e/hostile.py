@@ -5,25 +5,14 @@ import json
 import os
 import time
 
-from harness import (BEACON_PREFIX, GAME_ENTRY_URL, ORIGIN_MARK, PAGE_BACKGROUND, Session, box_around, css,
-                     wait_until)
+from harness import GAME_ENTRY_URL, Session, wait_until
+from pages import BEACON_SCRIPT, ORIGIN_MARK, PAGE_BACKGROUND, box_around, css
 
 # Another site the hostile page sends the view to; the game's own site is GAME_SITE.
 HOSTILE_SITE = "http://hostile.e2e.test/"
 GAME_SITE = GAME_ENTRY_URL.rsplit("/", 1)[0] + "/"
-
-# The game view's area of the client area: left of the side panel, above the footer caption.
-VIEW_AREA = (0, 0, 1016, 624)
-
-
-class Page:
-    """An answer of the proxy: body (text or bytes), status, type and extra (name, value) headers."""
-
-    def __init__(self, body, status=200, content_type="text/html; charset=utf-8", headers=()):
-        self.body, self.status, self.content_type, self.headers = body, status, content_type, headers
-
-    def serve(self, proxy, url):
-        proxy.serve(url, self.body, self.content_type, self.status, self.headers)
+# The colour of a page's boxes, whose middles show no text.
+BOX = (204, 204, 204)
 
 
 def js(value):
@@ -42,7 +31,7 @@ def page(boxes=(), script="", body=""):
     attributes of a link; script, run once the page has loaded; and more of the body."""
     parts = []
     for i, box in enumerate(boxes):
-        style = "%s; background:#ccc" % box_around(spot(i))
+        style = "%s; background:%s" % (box_around(spot(i)), css(BOX))
         if isinstance(box, dict):
             attributes = " ".join('%s="%s"' % (name, _attribute(value)) for name, value in box.items())
             parts.append('<a %s style="%s">%d</a>' % (attributes, style, i))
@@ -60,9 +49,7 @@ div, a, iframe, video {{ position: absolute; display: block; box-sizing: border-
 {boxes_html}
 {body}
 <script>
-function beacon(what) {{
-  new Image().src = "{BEACON_PREFIX}" + encodeURIComponent(what) + "?" + Date.now() + Math.random();
-}}
+{BEACON_SCRIPT}
 addEventListener("load", function () {{ {script} }});
 </script>
 </body></html>"""
@@ -74,7 +61,7 @@ def _attribute(text):
 
 def start_with_page(test, html, pages=None, before_start=None):
     """The program on its own desktop, its game site serving html as the entry page and pages
-    ({URL: Page}) besides; either may also be a function of the proxy's own address (the proxy
+    ({URL: Answer}) besides; either may also be a function of the proxy's own address (the proxy
     serves that origin too). before_start(session) runs just before the program starts. Returns
     the session once the page is drawn and the promotion's one URL has gone to the default
     browser, so that any URL after it is the page's."""
@@ -83,13 +70,13 @@ def start_with_page(test, html, pages=None, before_start=None):
     own = session.proxy.url
     session.proxy.serve(GAME_ENTRY_URL, html(own) if callable(html) else html)
     for url, answer in ((pages(own) if callable(pages) else pages) or {}).items():
-        answer.serve(session.proxy, url)
+        session.proxy.serve(url, answer)
     if before_start:
         before_start(session)
     session.start_program()
     session.wait_for_window()
     session.wait_for_page()
-    session.wait_for_browser_urls(1)
+    session.browser.wait_for_urls(1)
     return session
 
 
@@ -101,7 +88,7 @@ def wait_for_beacons(session, prefix, count, timeout=10):
 
 def handed_over(session):
     """The URLs the default browser was given after the promotion's one."""
-    return [url for _, url in session.browser_urls()][1:]
+    return [url for _, url in session.browser.urls()][1:]
 
 
 def click_until_handed_over(session, point, count, timeout=20):
@@ -113,7 +100,7 @@ def click_until_handed_over(session, point, count, timeout=20):
         if time.monotonic() > deadline:
             raise AssertionError("a click at %s handed nothing to the default browser (it has %s)"
                                  % (point, handed_over(session)))
-        session.click(*point)
+        session.window.click(*point)
         try:
             wait_until(lambda: len(handed_over(session)) >= count, 1.0, "")
         except AssertionError:

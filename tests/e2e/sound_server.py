@@ -9,9 +9,11 @@ import array
 import math
 import os
 import re
+import shutil
 import subprocess
 import threading
 import time
+import unittest
 
 from harness import wait_until
 
@@ -27,12 +29,14 @@ class SoundServer:
 
     def __init__(self, session, microphone=False):
         self.session = session
-        self.socket = os.path.join(session.runtime, "pulse", "native")
+        self.socket = os.path.join(session.folders.runtime, "pulse", "native")
         self._log = open(os.path.join(session.tmp, "pulseaudio.log"), "w")
         # No display and no session bus: the server must not start a D-Bus daemon of its own.
         env = session.env()
         env.pop("DISPLAY", None)
-        session._spawn(["pulseaudio", "--daemonize=no", "-n", "--use-pid-file=no", "--exit-idle-time=-1",
+        if not shutil.which("pulseaudio"):
+            raise unittest.SkipTest("no sound server here: pulseaudio is not installed")
+        session.groups.spawn(["pulseaudio", "--daemonize=no", "-n", "--use-pid-file=no", "--exit-idle-time=-1",
                         "--disallow-exit", "--realtime=no", "--high-priority=no", "--log-target=stderr",
                         "-L", "module-null-sink sink_name=%s rate=48000" % SINK,
                         "-L", "module-native-protocol-unix socket=%s auth-anonymous=1" % self.socket,
@@ -86,7 +90,7 @@ class Recording:
         self._samples = array.array("h")
         self._arrivals = []  # (time.time() of arrival, number of samples recorded by then)
         self._lock = threading.Lock()
-        self._process = session._spawn(
+        self._process = session.groups.spawn(
             ["parec", "--device=%s.monitor" % SINK, "--raw", "--format=s16le", "--channels=1", "--rate=%d" % RATE,
              "--latency-msec=20"], stdout=subprocess.PIPE)
         threading.Thread(target=self._read, daemon=True).start()

@@ -4,19 +4,16 @@ in the desktop's pixels, drawn at the screen's own resolution."""
 import os
 import unittest
 
-from harness import (ARTIFACTS, BUTTONS, GAME_ENTRY_URL, HIDDEN_CORNER, ORIGIN_MARK, OUTER_SIZE, PAGE_BACKGROUND,
-                     PAGE_LINK_CLIENT_POINT, RIGHT_EDGE_MARK, TAB_ORDER, Session, SharedProgramTestCase, start_session,
-                     wait_until)
+from harness import (ARTIFACTS, BUTTONS, DESIGN, FOOTER, FOOTER_BAND, FOOTER_FRAME, FOOTER_TEXT, GAME_ENTRY_URL, LABELS,
+                     OUTER_SIZE, VIEW_AREA, Session, SharedProgramTestCase, start_session, wait_until)
+from pages import HIDDEN_CORNER, ORIGIN_MARK, PAGE_BACKGROUND, PAGE_LINK_CLIENT_POINT, RIGHT_EDGE_MARK
 
 SCALE = 2
 SCREEN = (3840, 2160)
 ENV = {"GDK_SCALE": str(SCALE)}
 # The tallest game view the engine can draw at this scale: its frames take at most 32767 device rows.
 DRAWABLE_ROWS = 32767 // SCALE
-LABELS = [BUTTONS[name][0] for name in TAB_ORDER]
-# Grey level of each row of the footer's top band, from its first client row on.
-TOP_BAND_LEVELS = [128, 159, 191, 223, 255, 224, 192, 160]
-GREEN = (0, 128, 0)
+GREEN = FOOTER.text_colour
 BLACK = (0, 0, 0)
 
 
@@ -25,8 +22,8 @@ def device(value):
 
 
 def end_with_escape(test, session):
-    session.key("Escape")
-    test.assertEqual(session.wait_for_exit(), 0, session.program_output())
+    session.window.key("Escape")
+    test.assertEqual(session.program.wait_for_exit(), 0, session.program.output())
     session.assert_nothing_left()
 
 
@@ -45,25 +42,25 @@ class WindowAtScale2(SharedProgramTestCase):
     def setUpClass(cls):
         super().setUpClass()
         cls.session.wait_for_page()
-        cls.image = cls.session.screenshot()
-        frame = cls.session.frame_window(cls.session.window)
-        cls.session.screenshot(frame).save_png(os.path.join(ARTIFACTS, "high-dpi-window.png"))
+        cls.image = cls.session.window.screenshot()
+        frame = cls.session.window.frame()
+        frame.screenshot().save_png(os.path.join(ARTIFACTS, "high-dpi-window.png"))
 
     def test_outer_frame_is_the_design_size_in_the_desktops_pixels_and_centred(self):
-        left, top, width, height, border = self.session.geometry(self.session.frame_window(self.session.window))
+        left, top, width, height, border = self.session.window.frame().geometry()
         self.assertEqual((left, top), (device(411), device(195)))
         self.assertEqual(width + 2 * border, device(OUTER_SIZE[0]))
         # The window manager's frame need not be a whole number of the desktop's pixels; the
         # client area takes the whole ones that fit.
         self.assertLess(device(OUTER_SIZE[1]) - (height + 2 * border), SCALE)
         self.assertGreaterEqual(device(OUTER_SIZE[1]) - (height + 2 * border), 0)
-        client = self.session.client_size()
+        client = self.session.window.size()
         self.assertEqual((client[0] % SCALE, client[1] % SCALE), (0, 0), client)
 
     def test_game_view_shows_the_page_from_its_column_8_row_32_at_the_screens_resolution(self):
         self.assertEqual(self.session.proxy.pages()[0], GAME_ENTRY_URL)
         # As tall as the engine can draw; a page that tall does not scroll.
-        self.session.wait_for_beacon("viewport/1024x%d" % DRAWABLE_ROWS)
+        self.session.wait_for_beacon("viewport/%dx%d" % (DESIGN.game_view.width, DRAWABLE_ROWS))
         image = self.image
         self.assertEqual(set(image.region(0, 0, device(10), device(10))), {ORIGIN_MARK})
         self.assertEqual(image.pixel(device(10), 0), PAGE_BACKGROUND)
@@ -73,9 +70,9 @@ class WindowAtScale2(SharedProgramTestCase):
         mark = set(image.region(device(1008), device(100 - 32), device(8), device(40)))
         self.assertIn(RIGHT_EDGE_MARK, mark)
         self.assertNotIn(PAGE_BACKGROUND, mark)
-        self.assertNotIn(HIDDEN_CORNER, set(image.region(0, 0, device(1016), device(624))))
-        self.assertNotIn(image.pixel(device(1016), device(200)), (PAGE_BACKGROUND, RIGHT_EDGE_MARK))
-        self.assertEqual(image.pixel(device(1016) - 1, device(200)), PAGE_BACKGROUND)
+        self.assertNotIn(HIDDEN_CORNER, set(image.region(*map(device, VIEW_AREA))))
+        self.assertNotIn(image.pixel(device(VIEW_AREA[2]), device(200)), (PAGE_BACKGROUND, RIGHT_EDGE_MARK))
+        self.assertEqual(image.pixel(device(VIEW_AREA[2]) - 1, device(200)), PAGE_BACKGROUND)
 
         # The link's text is drawn at the screen's resolution, not enlarged.
         x, y = PAGE_LINK_CLIENT_POINT
@@ -85,11 +82,11 @@ class WindowAtScale2(SharedProgramTestCase):
 
     def test_footer_is_painted_across_the_window_below_the_view(self):
         image = self.image
-        for row in range(624, 632):
+        for row in range(FOOTER.top, FOOTER.top + FOOTER_FRAME):
             for y in (device(row), device(row) + 1):
-                self.assertEqual(set(image.region(0, y, device(1016), 1)), {(TOP_BAND_LEVELS[row - 624],) * 3},
+                self.assertEqual(set(image.region(0, y, device(VIEW_AREA[2]), 1)), {FOOTER_BAND[row - FOOTER.top]},
                                  "footer row %d" % y)
-        text = (0, device(632), device(1088), device(24))
+        text = tuple(map(device, FOOTER_TEXT))
         ink = [(x, y) for y in range(text[1], text[1] + text[3]) for x in range(0, text[2])
                if image.pixel(x, y) != BLACK]
         self.assertIn(GREEN, {image.pixel(x, y) for x, y in ink})
@@ -100,7 +97,7 @@ class WindowAtScale2(SharedProgramTestCase):
         self.assertFalse(stretched(image, *text), "the footer is an enlarged picture")
 
     def test_buttons_stand_at_twice_their_places_with_borders_of_two_screen_pixels(self):
-        self.assertEqual(self.session.buttons(), {label: rect for label, rect in BUTTONS.values()})
+        self.assertEqual(self.session.a11y.buttons(), {label: rect for label, rect in BUTTONS.values()})
         image = self.image
         for label, (left, top, width, height) in BUTTONS.values():
             with self.subTest(label):
@@ -126,24 +123,25 @@ class WindowAtScale2(SharedProgramTestCase):
 class ScaleChangesWhileTheGameRuns(unittest.TestCase):
 
     def test_the_window_grows_in_place_and_the_view_is_drawn_at_the_new_scale(self):
-        session = Session(SCREEN).start()
+        # The settings are the display's: this session has a display of its own.
+        session = Session(SCREEN, shared=False).start()
         self.addCleanup(session.close)
-        session.set_window_scale(1)
+        settings = session.start_settings(scale=1)
         session.start_program()
         session.wait_for_window()
         session.wait_for_page()
-        frame = session.frame_window(session.window)
-        left, top, width, _, _ = session.geometry(frame)
+        frame = session.window.frame()
+        left, top, width, _, _ = frame.geometry()
         self.assertEqual(width, OUTER_SIZE[0])
 
-        session.set_window_scale(SCALE)
-        wait_until(lambda: session.geometry(frame)[2] == device(OUTER_SIZE[0]), 10,
-                   lambda: "the window to grow to the new scale (it is %s)" % (session.geometry(frame),))
-        self.assertEqual(session.geometry(frame)[:2], (left, top))
+        settings.set_window_scale(SCALE)
+        wait_until(lambda: frame.geometry()[2] == device(OUTER_SIZE[0]), 10,
+                   lambda: "the window to grow to the new scale (it is %s)" % (frame.geometry(),))
+        self.assertEqual(frame.geometry()[:2], (left, top))
         session.wait_for_pixel((device(10) - 1, device(10) - 1), ORIGIN_MARK)
-        image = session.screenshot()
+        image = session.window.screenshot()
         self.assertEqual(image.pixel(device(10), 0), PAGE_BACKGROUND)
-        self.assertEqual(set(image.region(0, device(624), device(1016), 1)), {(TOP_BAND_LEVELS[0],) * 3})
+        self.assertEqual(set(image.region(0, device(FOOTER.top), device(VIEW_AREA[2]), 1)), {FOOTER_BAND[0]})
         end_with_escape(self, session)
 
 
@@ -152,14 +150,14 @@ class KeysAndClicksAtScale2(unittest.TestCase):
     def test_tab_walks_the_buttons_a_click_reloads_and_escape_closes(self):
         session = start_session(self, SCREEN, env=ENV)
         session.wait_for_page()
-        session.wait_for_focus(LABELS[0])
-        session.key("Tab")
-        session.wait_for_focus(LABELS[1])
-        session.key("shift+Tab")
-        session.wait_for_focus(LABELS[0])
+        session.a11y.wait_for_focus(LABELS[0])
+        session.window.key("Tab")
+        session.a11y.wait_for_focus(LABELS[1])
+        session.window.key("shift+Tab")
+        session.a11y.wait_for_focus(LABELS[0])
 
         left, top, width, height = BUTTONS["按钮1"][1]
-        session.click(device(left) + width, device(top) + height)
+        session.window.click(device(left) + width, device(top) + height)
         session.wait_for_entry_requests(2)
 
         end_with_escape(self, session)

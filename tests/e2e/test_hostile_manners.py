@@ -4,8 +4,9 @@ leave it exactly as it is."""
 
 import unittest
 
-from harness import ORIGIN_MARK, OUTER_SIZE, SECOND_PAGE_BACKGROUND, assert_stays, css
-from hostile import GAME_SITE, HOSTILE_SITE, VIEW_AREA, Page, js, page, spot, start_with_page, wait_for_beacons
+from harness import OUTER_SIZE, VIEW_AREA, Answer, assert_stays
+from pages import ORIGIN_MARK, SECOND_PAGE_BACKGROUND, css
+from hostile import BOX, GAME_SITE, HOSTILE_SITE, js, page, spot, start_with_page, wait_for_beacons
 from sound_server import SoundServer
 
 
@@ -20,14 +21,14 @@ class ScriptDialogs(unittest.TestCase):
                        " beacon('prompt/' + given)", "prompt/0"),
         ]
         session = start_with_page(self, page([script for _, script, _ in loops]))
-        before = session.screenshot().region(*VIEW_AREA)
+        before = session.window.screenshot()
         for i, (what, _, answer) in enumerate(loops):
             with self.subTest(what):
-                session.click(*spot(i))
+                session.window.click(*spot(i))
                 session.wait_for_beacon(answer)
-                self.assertEqual(session.client_windows(), [session.window])
+                self.assertEqual(session.x.client_windows(), [session.window])
                 # A dialog of the engine's own would dim the whole view.
-                self.assertEqual(session.screenshot().region(*VIEW_AREA), before)
+                self.assertIsNone(before.changes(session.window.screenshot(), *VIEW_AREA))
 
     def test_a_page_that_asks_to_be_kept_is_left_without_a_question(self):
         keep = ("for (var i = 0; i < 100; i++) addEventListener('beforeunload', function (e) {"
@@ -36,11 +37,11 @@ class ScriptDialogs(unittest.TestCase):
         leave = "location.href = %s" % js(HOSTILE_SITE + "elsewhere.html")
         session = start_with_page(self, page([keep, leave], script="beacon('loaded')"),
                                   {HOSTILE_SITE + "elsewhere.html":
-                                   Page('<body style="background:%s"></body>' % css(SECOND_PAGE_BACKGROUND))})
+                                   Answer('<body style="background:%s"></body>' % css(SECOND_PAGE_BACKGROUND))})
 
         def ask_to_be_kept():
             asked = len([b for b in session.proxy.beacons() if b.startswith("keep-me/")])
-            session.click(*spot(0))
+            session.window.click(*spot(0))
             wait_for_beacons(session, "keep-me/", asked + 1)
 
         with self.subTest("the player's refresh"):
@@ -51,9 +52,9 @@ class ScriptDialogs(unittest.TestCase):
             session.wait_for_page()
         with self.subTest("the page's own navigation"):
             ask_to_be_kept()
-            session.click(*spot(1))
+            session.window.click(*spot(1))
             session.wait_for_pixel((0, 0), SECOND_PAGE_BACKGROUND)
-        self.assertEqual(session.client_windows(), [session.window])
+        self.assertEqual(session.x.client_windows(), [session.window])
 
 
 class LogInPrompts(unittest.TestCase):
@@ -73,15 +74,16 @@ class LogInPrompts(unittest.TestCase):
         session = start_with_page(
             self, page([script for _, script, _ in cases],
                        body='<iframe id="frame" style="left:600px; top:500px; width:300px; height:60px"></iframe>'),
-            {HOSTILE_SITE + "locked.html": Page("<b>locked</b>", status=401, headers=challenge),
-             GAME_SITE + "locked.json": Page("{}", status=401, content_type="application/json", headers=challenge)})
-        before = session.screenshot().region(0, 0, 1016, 400)  # above the frame, which shows the answer
+            {HOSTILE_SITE + "locked.html": Answer("<b>locked</b>", status=401, headers=challenge),
+             GAME_SITE + "locked.json": Answer("{}", status=401, content_type="application/json", headers=challenge)})
+        before = session.window.screenshot()
+        above_the_frame = (0, 0, VIEW_AREA[2], 400)  # the frame shows the answer
         for i, (what, _, answer) in enumerate(cases):
             with self.subTest(what):
-                session.click(*spot(i))
+                session.window.click(*spot(i))
                 wait_for_beacons(session, answer, 1)
-                self.assertEqual(session.client_windows(), [session.window])
-                self.assertEqual(session.screenshot().region(0, 0, 1016, 400), before)
+                self.assertEqual(session.x.client_windows(), [session.window])
+                self.assertIsNone(before.changes(session.window.screenshot(), *above_the_frame))
         self.assertEqual(session.proxy.count(HOSTILE_SITE + "locked.html"), 2)
 
 
@@ -111,17 +113,19 @@ class Permissions(unittest.TestCase):
         secure = lambda own: own + "/secure.html"
         session = start_with_page(
             self, lambda own: page(script="location.replace(%s)" % js(secure(own))),
-            lambda own: {secure(own): Page(page([script for _, script, _ in requests],
+            lambda own: {secure(own): Answer(page([script for _, script, _ in requests],
                                                 script="beacon('secure/' + isSecureContext)"))},
             before_start=lambda session: self.addCleanup(SoundServer(session, microphone=True).close))
         session.wait_for_beacon("secure/true")
-        before = session.screenshot().region(*VIEW_AREA)
+        # The page that asks is drawn in place of the one that sent the view there.
+        session.wait_for_pixel(spot(len(requests) - 1), BOX)
+        before = session.window.screenshot()
         for i, (what, _, answer) in enumerate(requests):
             with self.subTest(what):
-                session.click(*spot(i))
+                session.window.click(*spot(i))
                 session.wait_for_beacon(answer)
-                self.assertEqual(session.client_windows(), [session.window])
-                self.assertEqual(session.screenshot().region(*VIEW_AREA), before)
+                self.assertEqual(session.x.client_windows(), [session.window])
+                self.assertIsNone(before.changes(session.window.screenshot(), *VIEW_AREA))
 
 
 
@@ -144,19 +148,19 @@ class WindowChanges(unittest.TestCase):
         session = start_with_page(self, page(
             [script for _, script, _ in requests],
             body='<video id="video" style="left:600px; top:500px; width:160px; height:90px; background:#000"></video>'))
-        frame = session.frame_window(session.window)
-        placed = session.geometry(frame)
-        client = session.geometry(session.window)
+        frame = session.window.frame()
+        placed = frame.geometry()
+        client = session.window.geometry()
         self.assertEqual(placed[2:4], OUTER_SIZE)
 
         def unchanged():
-            return (session.geometry(frame) == placed and session.geometry(session.window) == client
-                    and "_NET_WM_STATE_FULLSCREEN" not in session.x("xprop", "-id", session.window, "_NET_WM_STATE")
-                    and session.client_windows() == [session.window] and session.program.poll() is None)
+            return (frame.geometry() == placed and session.window.geometry() == client
+                    and "_NET_WM_STATE_FULLSCREEN" not in session.window.property_text("_NET_WM_STATE")
+                    and session.x.client_windows() == [session.window] and session.program.poll() is None)
 
         for i, (what, _, answer) in enumerate(requests):
             with self.subTest(what):
-                session.click(*spot(i))
+                session.window.click(*spot(i))
                 wait_for_beacons(session, answer, 1)
                 # Whatever the window manager would do takes a moment.
                 assert_stays(unchanged, 1.0, "the window as it was placed, %s" % (placed,))

@@ -5,8 +5,9 @@ nothing else leaves the view, and the program saves nothing."""
 import os
 import unittest
 
-from harness import MAKER_SITE_URL, ORIGIN_MARK, assert_stays, wait_until
-from hostile import (GAME_SITE, HOSTILE_SITE, VIEW_AREA, Page, click_until_handed_over, files_holding, handed_over,
+from harness import MAKER_SITE_URL, VIEW_AREA, Answer, assert_stays, wait_until
+from pages import ORIGIN_MARK
+from hostile import (GAME_SITE, HOSTILE_SITE, click_until_handed_over, files_holding, handed_over,
                      js, page, spot, start_with_page)
 
 
@@ -21,11 +22,11 @@ class OtherWindows(unittest.TestCase):
         session = start_with_page(self, page(boxes + ["window.open(%s)" % js(web_window)]))
         for i, url in enumerate(urls):
             with self.subTest(url):
-                session.click(*spot(i))
+                session.window.click(*spot(i))
                 session.wait_for_beacon("opened/%d" % i)
         # A web address after them still goes through: none of them used up the page's allowance.
         self.assertEqual(click_until_handed_over(session, spot(len(urls)), 1), [web_window])
-        self.assertEqual(session.client_windows(), [session.window])
+        self.assertEqual(session.x.client_windows(), [session.window])
         self.assertNotIn("javascript-window", session.proxy.beacons())
         self.assertNotIn("data-window", session.proxy.beacons())
         self.assertIsNone(session.program.poll())
@@ -39,17 +40,17 @@ class OtherWindows(unittest.TestCase):
         session.wait_for_beacon("load-opened")
         session.wait_for_beacon("timer-opened")
 
-        session.click(*spot(0))
+        session.window.click(*spot(0))
         session.wait_for_beacon("opened-50")
-        session.wait_for_browser_urls(2)
+        session.browser.wait_for_urls(2)
         # The fake browser records each URL as it starts: give any late ones time to show.
-        assert_stays(lambda: len(session.browser_urls()) == 2, 1.5, "one URL from one click")
+        assert_stays(lambda: len(session.browser.urls()) == 2, 1.5, "one URL from one click")
         self.assertEqual(handed_over(session), ["http://flood.e2e.test/0"])
 
         # The next click of the player opens its one window again.
         self.assertEqual(click_until_handed_over(session, spot(0), 2),
                          ["http://flood.e2e.test/0", "http://flood.e2e.test/0"])
-        self.assertEqual(session.client_windows(), [session.window])
+        self.assertEqual(session.x.client_windows(), [session.window])
         self.assertEqual([url for url in session.proxy.pages() if "e2e.test" in url], [])
 
 
@@ -61,14 +62,14 @@ class Downloads(unittest.TestCase):
         attachment = [("Content-Disposition", 'attachment; filename="hostile-attachment.html"')]
         pages = {
             # A page the engine could show, marked as a download.
-            HOSTILE_SITE + "attachment.html": Page(payloads["attachment"], headers=attachment),
+            HOSTILE_SITE + "attachment.html": Answer(payloads["attachment"], headers=attachment),
             # A type the engine cannot show.
-            HOSTILE_SITE + "game.unknown": Page(payloads["unknown-type"], content_type="application/x-tessaryn-game"),
+            HOSTILE_SITE + "game.unknown": Answer(payloads["unknown-type"], content_type="application/x-tessaryn-game"),
             # Of the game's own site, so that the engine honours the link's download attribute.
-            GAME_SITE + "saved.txt": Page(payloads["saved-by-attribute"], content_type="text/plain"),
-            HOSTILE_SITE + "in-frame.bin": Page(payloads["in-frame"], content_type="application/octet-stream",
+            GAME_SITE + "saved.txt": Answer(payloads["saved-by-attribute"], content_type="text/plain"),
+            HOSTILE_SITE + "in-frame.bin": Answer(payloads["in-frame"], content_type="application/octet-stream",
                                                 headers=attachment),
-            HOSTILE_SITE + "unasked.bin": Page(payloads["unasked"], content_type="application/octet-stream",
+            HOSTILE_SITE + "unasked.bin": Answer(payloads["unasked"], content_type="application/octet-stream",
                                                headers=attachment),
         }
         cases = [
@@ -100,8 +101,8 @@ class Downloads(unittest.TestCase):
         session.wait_for_pixel((0, 0), ORIGIN_MARK)
         self.assertEqual(files_holding(session.tmp, ["hostile-", ".wkdownload", "game.unknown", "in-frame"],
                                        list(payloads.values())), [])
-        self.assertFalse(os.path.exists(os.path.join(session.home, "Downloads")))
-        self.assertEqual(session.client_windows(), [session.window])
+        self.assertFalse(os.path.exists(os.path.join(session.folders.home, "Downloads")))
+        self.assertEqual(session.x.client_windows(), [session.window])
 
 
 class PlayersFiles(unittest.TestCase):
@@ -117,14 +118,14 @@ class PlayersFiles(unittest.TestCase):
              "replace"),
         ]
         session = start_with_page(self, page([box for _, box, _ in cases]))
-        before = session.screenshot().region(*VIEW_AREA)
+        before = session.window.screenshot()
         for i, (what, _, name) in enumerate(cases):
             with self.subTest(what):
-                session.click(*spot(i))
+                session.window.click(*spot(i))
                 session.wait_for_beacon("still-there/" + name)
-                self.assertEqual(session.screenshot().region(*VIEW_AREA), before)
+                self.assertIsNone(before.changes(session.window.screenshot(), *VIEW_AREA))
         self.assertEqual(handed_over(session), [])
-        self.assertEqual(session.browser_urls()[0][1], MAKER_SITE_URL)
+        self.assertEqual(session.browser.urls()[0][1], MAKER_SITE_URL)
 
 
 if __name__ == "__main__":

@@ -8,25 +8,25 @@ from harness import GAME_ENTRY_URL, PROGRAM, TITLE, Session, start_session, wait
 
 
 def close_with_escape(session):
-    session.key("Escape")
+    session.window.key("Escape")
 
 
 def close_with_alt_f4(session):
-    session.key("alt+F4")
+    session.window.key("alt+F4")
 
 
 def close_from_the_window_menu(session):
-    session.key("alt+space")
-    wait_until(lambda: session.menu_is_open(), 10, "the window menu")
-    session.x("xdotool", "key", "c")
+    session.window.key("alt+space")
+    wait_until(lambda: session.x.menu_is_open(), 10, "the window menu")
+    session.x.run("xdotool", "key", "c")
 
 
 def close_with_the_title_bar_button(session):
-    frame = session.frame_window(session.window)
-    left, top, width, _, _ = session.geometry(frame)
-    title_height = session.property_cardinals(session.window, "_NET_FRAME_EXTENTS")[2]
+    frame = session.window.frame()
+    left, top, width, _, _ = frame.geometry()
+    title_height = session.window.property_cardinals("_NET_FRAME_EXTENTS")[2]
     # The window manager's theme puts the close button at the right end of the title bar.
-    session.click_screen(left + width - 11, top + title_height // 2)
+    session.x.click_screen(left + width - 11, top + title_height // 2)
 
 
 class Closing(unittest.TestCase):
@@ -39,7 +39,7 @@ class Closing(unittest.TestCase):
                 session.wait_for_page()
                 self.assertTrue(session.webkit_helpers(), "the game view runs no WebKit process")
                 close(session)
-                self.assertEqual(session.wait_for_exit(), 0, session.program_output())
+                self.assertEqual(session.program.wait_for_exit(), 0, session.program.output())
                 session.assert_no_helpers_left()
                 session.close()
 
@@ -49,11 +49,11 @@ class CommandLine(unittest.TestCase):
     def test_arguments_change_nothing(self):
         session = start_session(self, (1920, 1080),
                                 args=("--display=:4242", "--help", "http://www.kelvaro.com/", "-x", "--gtk-debug=all"))
-        self.assertEqual(session.property_bytes(session.window, "_NET_WM_NAME").decode(), TITLE)
+        self.assertEqual(session.window.property_bytes("_NET_WM_NAME").decode(), TITLE)
         session.wait_for_page()
         self.assertEqual(session.proxy.pages(), [GAME_ENTRY_URL])
-        session.key("Escape")
-        self.assertEqual(session.wait_for_exit(), 0, session.program_output())
+        session.window.key("Escape")
+        self.assertEqual(session.program.wait_for_exit(), 0, session.program.output())
 
 
 class LoggedInBetweenRuns(unittest.TestCase):
@@ -62,11 +62,11 @@ class LoggedInBetweenRuns(unittest.TestCase):
         session = start_session(self, (1920, 1080))
         session.wait_for_page()
         self.assertEqual(session.proxy.cookies_sent(GAME_ENTRY_URL), [None])
-        session.key("Escape")
-        self.assertEqual(session.wait_for_exit(), 0, session.program_output())
+        session.window.key("Escape")
+        self.assertEqual(session.program.wait_for_exit(), 0, session.program.output())
         session.assert_no_helpers_left()
-        self.assertTrue(os.path.isfile(os.path.join(session.data, "tessaryn-desktop", "cookies.sqlite")))
-        self.assertTrue(os.path.isdir(os.path.join(session.cache, "tessaryn-desktop")))
+        self.assertTrue(os.path.isfile(os.path.join(session.folders.data, "tessaryn-desktop", "cookies.sqlite")))
+        self.assertTrue(os.path.isdir(os.path.join(session.folders.cache, "tessaryn-desktop")))
 
         session.assert_still_logged_in_on_the_next_start()
 

@@ -10,11 +10,16 @@ import threading
 import time
 import unittest
 
-from harness import (ARTIFACTS, GAME_ENTRY_URL, OWN_PAGE_BACKGROUND, PAGE_BACKGROUND, PAGE_LINK_CLIENT_POINT,
-                     SECOND_PAGE_BACKGROUND, Session, start_session, wait_until)
+from harness import ARTIFACTS, DESIGN, GAME_ENTRY_URL, OWN_PAGE_BACKGROUND, Session, start_session, wait_until
+from pages import PAGE_BACKGROUND, PAGE_LINK_CLIENT_POINT, SECOND_PAGE_BACKGROUND
 
-GAME_HOST = "tessaryn.zentora.com"
-RETRY_IN = re.compile(r"将在 (\d+) 秒后自动重试")
+GAME_HOST = DESIGN.game_host
+TEXTS = DESIGN.texts
+REFRESH = TEXTS["refresh"]
+# The view's sentence on when it tries again, with the seconds as the group.
+_before, _after = TEXTS["retry_later"].replace("{refresh}", REFRESH).split("{seconds}")
+RETRY_IN = re.compile(re.escape(_before) + r"(\d+)" + re.escape(_after))
+RELOAD_BY_HAND = TEXTS["reload_by_hand"].replace("{refresh}", REFRESH)
 
 
 def dark_pixels(image, left, top, width, height):
@@ -32,23 +37,24 @@ class GameServerUnreachable(unittest.TestCase):
         self.session.wait_for_window()
 
     def retry_in(self):
-        match = RETRY_IN.search(self.session.page_text())
+        match = RETRY_IN.search(self.session.a11y.page_text())
         return match and int(match.group(1))
 
     def test_the_view_says_why_and_the_game_comes_back_by_itself_or_at_once_on_refresh(self):
         session = self.session
         session.wait_for_own_page()
-        text = session.wait_for_page_text("无法连接到游戏", GAME_HOST, "连接被拒绝", "“刷新游戏”")
+        text = session.a11y.wait_for_page_text(TEXTS["unreachable_heading"], GAME_HOST, TEXTS["refused_reason"])
+        self.assertRegex(text, RETRY_IN)
         self.assertEqual(session.proxy.pages(), [])
 
         # Laid out where the window shows it: the heading near the client area's top left corner,
         # the side panel and the footer untouched.
-        image = session.screenshot()
+        image = session.window.screenshot()
         self.assertGreater(dark_pixels(image, 30, 30, 400, 40), 50, "no heading seen at the top left")
         self.assertEqual(image.pixel(1000, 600), OWN_PAGE_BACKGROUND)
         self.assertNotEqual(image.pixel(1050, 200), OWN_PAGE_BACKGROUND)
         self.assertEqual(image.pixel(950, 644), (0, 0, 0))
-        session.screenshot().save_png(os.path.join(ARTIFACTS, "unreachable.png"))
+        session.window.screenshot().save_png(os.path.join(ARTIFACTS, "unreachable.png"))
 
         # Tried again by itself: the pauses grow while the server stays away.
         self.assertIn(self.retry_in(), (2, 4))
@@ -75,13 +81,13 @@ class GameServerUnreachable(unittest.TestCase):
         session.wait_for_own_page()
         session.proxy.serve_again()
         session.wait_for_page(timeout=30)
-        session.click(*PAGE_LINK_CLIENT_POINT)  # to the second page, and from there to a missing one
+        session.window.click(*PAGE_LINK_CLIENT_POINT)  # to the second page, and from there to a missing one
         session.wait_for_pixel((500, 300), SECOND_PAGE_BACKGROUND)
-        session.click(*PAGE_LINK_CLIENT_POINT)
+        session.window.click(*PAGE_LINK_CLIENT_POINT)
         wait_until(lambda: any(url.endswith("/missing.html") for url in session.proxy.pages()), 10,
                    "the missing page to be asked for")
         session.wait_for_pixel((500, 300), (255, 255, 255))  # the server's 404 page, white
-        self.assertNotIn("无法连接到游戏", session.page_text())
+        self.assertNotIn(TEXTS["unreachable_heading"], session.a11y.page_text())
 
 
 class CertificateNotTrusted(unittest.TestCase):
@@ -97,7 +103,7 @@ class CertificateNotTrusted(unittest.TestCase):
         session.wait_for_window()
         session.wait_for_own_page()
         host = url.split("/")[2]
-        session.wait_for_page_text("无法连接到游戏", host, "安全连接失败")
+        session.a11y.wait_for_page_text(TEXTS["unreachable_heading"], host, TEXTS["certificate_reason"])
         self.assertEqual(self.served, [], "the page behind the untrusted certificate was loaded")
 
     def serve_https_with_a_self_signed_certificate(self, folder):
@@ -141,25 +147,25 @@ class PageProcessDies(unittest.TestCase):
         self.assertEqual(loads(), 1)
 
         for reload in (2, 3, 4):
-            session.kill_page_process()
+            session.program.kill_page_process()
             wait_until(lambda: loads() == reload, 20, lambda: "load %d of the page (have %d)" % (reload, loads()))
             session.wait_for_page()
             self.assertIsNone(session.program.poll(), "the program went down with its page")
 
-        session.kill_page_process()
+        session.program.kill_page_process()
         session.wait_for_own_page()
-        session.wait_for_page_text("游戏页面已停止运行", GAME_HOST, "页面进程意外结束", "“刷新游戏”")
-        self.assertNotRegex(session.page_text(), RETRY_IN)
-        session.screenshot().save_png(os.path.join(ARTIFACTS, "page-process-ended.png"))
+        session.a11y.wait_for_page_text(TEXTS["page_ended_heading"], GAME_HOST, TEXTS["crashed_reason"], RELOAD_BY_HAND)
+        self.assertNotRegex(session.a11y.page_text(), RETRY_IN)
+        session.window.screenshot().save_png(os.path.join(ARTIFACTS, "page-process-ended.png"))
         self.assertEqual(session.proxy.count(GAME_ENTRY_URL), 4)
         self.assertEqual(loads(), 4)
 
         session.click_button("按钮1")
         session.wait_for_entry_requests(5)
         session.wait_for_page()
-        self.assertEqual(session.screenshot().pixel(500, 400), PAGE_BACKGROUND)
-        session.key("Escape")
-        self.assertEqual(session.wait_for_exit(), 0, session.program_output())
+        self.assertEqual(session.window.screenshot().pixel(500, 400), PAGE_BACKGROUND)
+        session.window.key("Escape")
+        self.assertEqual(session.program.wait_for_exit(), 0, session.program.output())
 
 
 if __name__ == "__main__":

@@ -4,7 +4,7 @@ start the game still shows, without it, and the program says so once."""
 import os
 import unittest
 
-from harness import (UNPRIVILEGED_UID, Session, start_session, unprivileged_user, wait_until)
+from harness import Session, start_session, users, wait_until
 
 # Namespaces the sandbox gives the web process (the user namespace only where it is needed: the
 # unprivileged user gets one, root needs none).
@@ -24,8 +24,7 @@ def helper(session, name):
 def start_as_unprivileged_user(test, user_namespaces):
     session = Session().start()
     test.addCleanup(session.close)
-    session.hand_over_to(UNPRIVILEGED_UID)
-    session.start_program(prefix=unprivileged_user(user_namespaces))
+    session.start_as_unprivileged_user(user_namespaces)
     session.wait_for_window()
     return session
 
@@ -34,7 +33,7 @@ class Sandboxed(unittest.TestCase):
 
     def check_sandboxed(self, session, own_user_namespace):
         session.wait_for_page()
-        program = namespaces(session.program_pid)
+        program = namespaces(session.program.pid)
         web = namespaces(helper(session, "WebKitWebProcess"))
         for kind in SANDBOX_NAMESPACES:
             self.assertNotEqual(web[kind], program[kind], "the web process shares the program's %s namespace" % kind)
@@ -42,15 +41,18 @@ class Sandboxed(unittest.TestCase):
             self.assertNotEqual(web["user"], program["user"])
         # The network process is outside the sandbox: it is the one that reaches the network.
         self.assertEqual(namespaces(helper(session, "WebKitNetworkProcess")), program)
-        self.assertNotIn(SANDBOX_MESSAGE, session.program_output())
-        session.key("Escape")
-        self.assertEqual(session.wait_for_exit(), 0, session.program_output())
+        self.assertNotIn(SANDBOX_MESSAGE, session.program.output())
+        session.window.key("Escape")
+        self.assertEqual(session.program.wait_for_exit(), 0, session.program.output())
         session.assert_no_helpers_left()
 
     def test_the_web_process_runs_in_namespaces_of_its_own(self):
         with self.subTest("as root"):
             self.check_sandboxed(start_session(self, (1920, 1080)), own_user_namespace=False)
         with self.subTest("as an unprivileged user"):
+            problem = users.missing_unprivileged_user_namespaces()
+            if problem:
+                self.skipTest(problem)
             self.check_sandboxed(start_as_unprivileged_user(self, user_namespaces=True), own_user_namespace=True)
 
 
@@ -59,14 +61,14 @@ class WithoutUserNamespaces(unittest.TestCase):
     def test_the_game_shows_without_the_sandbox_and_the_program_says_so_once(self):
         session = start_as_unprivileged_user(self, user_namespaces=False)
         session.wait_for_page()
-        self.assertEqual(namespaces(helper(session, "WebKitWebProcess")), namespaces(session.program_pid))
+        self.assertEqual(namespaces(helper(session, "WebKitWebProcess")), namespaces(session.program.pid))
         session.click_button("按钮1")  # a fresh navigation to the game, as the player can start one
         session.wait_for_entry_requests(2)
         session.wait_for_page()
-        session.key("Escape")
-        self.assertEqual(session.wait_for_exit(), 0, session.program_output())
-        lines = [line for line in session.program_output().splitlines() if SANDBOX_MESSAGE in line]
-        self.assertEqual(len(lines), 1, session.program_output())
+        session.window.key("Escape")
+        self.assertEqual(session.program.wait_for_exit(), 0, session.program.output())
+        lines = [line for line in session.program.output().splitlines() if SANDBOX_MESSAGE in line]
+        self.assertEqual(len(lines), 1, session.program.output())
         self.assertTrue(lines[0].startswith("tessaryn-desktop: "), lines[0])
 
 

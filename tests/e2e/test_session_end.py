@@ -21,8 +21,8 @@ class TerminationSignals(unittest.TestCase):
                 session = start_session(self, SCREEN)
                 # The page has come, and with it the game site's log-in cookie.
                 session.wait_for_beacon("entry/1")
-                os.kill(session.program_pid, number)
-                self.assertEqual(session.wait_for_exit(), 0, session.program_output())
+                os.kill(session.program.pid, number)
+                self.assertEqual(session.program.wait_for_exit(), 0, session.program.output())
                 session.assert_nothing_left()
 
                 session.assert_still_logged_in_on_the_next_start()
@@ -32,10 +32,10 @@ class TerminationSignals(unittest.TestCase):
         # Without a session of its own the program leads its process group, as in a terminal.
         session = start_session(self, SCREEN, bus=False)
         session.wait_for_page()
-        self.assertEqual(os.getpgid(session.program_pid), session.program_pid)
+        self.assertEqual(os.getpgid(session.program.pid), session.program.pid)
         self.assertTrue(session.webkit_helpers(), "the game view runs no WebKit process")
-        os.killpg(session.program_pid, signal.SIGINT)
-        self.assertEqual(session.wait_for_exit(), 0, session.program_output())
+        os.killpg(session.program.pid, signal.SIGINT)
+        self.assertEqual(session.program.wait_for_exit(), 0, session.program.output())
         session.assert_nothing_left()
 
     def test_after_a_kill_no_engine_process_outlives_the_program(self):
@@ -44,8 +44,8 @@ class TerminationSignals(unittest.TestCase):
                 session = start_session(self, SCREEN, bus=bus)
                 session.wait_for_page()
                 self.assertTrue(session.webkit_helpers(), "the game view runs no WebKit process")
-                os.kill(session.program_pid, signal.SIGKILL)
-                session.wait_for_exit()
+                os.kill(session.program.pid, signal.SIGKILL)
+                session.program.wait_for_exit()
                 session.assert_nothing_left()
                 session.close()
 
@@ -58,12 +58,12 @@ class SignalDuringStartUp(unittest.TestCase):
         session = Session(SCREEN).start(window_manager=False)
         self.addCleanup(session.close)
         session.start_program()
-        wait_until(lambda: session.x("xdotool", "search", "--pid", str(session.program_pid), check=False).strip(),
+        wait_until(lambda: session.x.run("xdotool", "search", "--pid", str(session.program.pid), check=False).strip(),
                    10, "the program's window to be made")
-        os.kill(session.program_pid, signal.SIGTERM)
-        self.assertEqual(session.wait_for_exit(), 0, session.program_output())
+        os.kill(session.program.pid, signal.SIGTERM)
+        self.assertEqual(session.program.wait_for_exit(), 0, session.program.output())
         session.assert_nothing_left()
-        assert_stays(lambda: session.browser_urls() == [], 2.0, "the maker's site was not opened")
+        assert_stays(lambda: session.browser.urls() == [], 2.0, "the maker's site was not opened")
 
 
 class NoSessionBus(unittest.TestCase):
@@ -72,16 +72,16 @@ class NoSessionBus(unittest.TestCase):
         self.assertTrue(shutil.which("dbus-launch"), "without dbus-launch GLib could not start a bus anyway")
         session = start_session(self, SCREEN, bus=False)
         session.wait_for_page()
-        session.wait_for_browser_urls(1)
+        session.browser.wait_for_urls(1)
         started = {name for _, name, _ in session.processes_of_the_program()}
         self.assertFalse(started & BUS_PROGRAMS, "the program started a message bus: %s" % sorted(started))
         # The default browser finds the session as it is.
-        self.assertNotIn("DBUS_SESSION_BUS_ADDRESS", session.browser_environment())
+        self.assertNotIn("DBUS_SESSION_BUS_ADDRESS", session.browser.environment())
 
         session.click_button("按钮1")
         session.wait_for_entry_requests(2)
-        session.key("Escape")
-        self.assertEqual(session.wait_for_exit(), 0, session.program_output())
+        session.window.key("Escape")
+        self.assertEqual(session.program.wait_for_exit(), 0, session.program.output())
         session.assert_nothing_left()
 
 

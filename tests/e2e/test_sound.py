@@ -9,7 +9,8 @@ import tempfile
 import time
 import unittest
 
-from harness import BEACON_PREFIX, GAME_ENTRY_URL, MAKER_SITE_URL, PROGRAM, Session, css, wait_until
+from harness import DESIGN, GAME_ENTRY_URL, MAKER_SITE_URL, PROGRAM, Answer, Session, wait_until
+from pages import BEACON_SCRIPT, css
 from sound_server import SoundServer
 
 # The game's own site, so that the page may read the files without cross-origin rules.
@@ -17,11 +18,11 @@ MEDIA = "http://tessaryn.zentora.com/lc/media/"
 
 DISPLAY_NAME = "Tessaryn桌面版"
 APPLICATION_NAME = "Tessaryn Desktop"
-APPLICATION_ID = "com.zentora.TessarynDesktop"
+APPLICATION_ID = DESIGN.app_id
 
 PAGE_BACKGROUND = (20, 40, 60)
 # The game view sits at client (-8, -32): page (x, y) is client (x - 8, y - 32).
-PAGE_OFFSET = (8, 32)
+PAGE_OFFSET = (-DESIGN.game_view.left, -DESIGN.game_view.top)
 
 HEAD = """<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>sound</title>
@@ -29,9 +30,7 @@ HEAD = """<!DOCTYPE html>
 div, video {{ position: absolute; display: block; }}</style>
 <script>
 var MEDIA = "{media}";
-function beacon(what) {{
-  new Image().src = "{beacon}" + encodeURIComponent(what) + "?" + Date.now() + Math.random();
-}}
+{beacon}
 function tone(context, frequency) {{
   var oscillator = context.createOscillator(), gain = context.createGain();
   oscillator.frequency.value = frequency;
@@ -41,7 +40,7 @@ function tone(context, frequency) {{
   oscillator.start();
 }}
 </script>
-""".format(background=css(PAGE_BACKGROUND), media=MEDIA, beacon=BEACON_PREFIX)
+""".format(background=css(PAGE_BACKGROUND), media=MEDIA, beacon=BEACON_SCRIPT)
 
 # One second of a tone in each format: (file, content type, frequency, gst-launch-1.0 pipeline
 # from the tone's raw audio to the file). Each tone has a frequency of its own, so that the
@@ -100,7 +99,7 @@ def start(test, page, media=(), env=None):
     recording = server.record()
     session.proxy.serve(GAME_ENTRY_URL, page)
     for name, body, content_type in media:
-        session.proxy.serve(MEDIA + name, body, content_type)
+        session.proxy.serve(MEDIA + name, Answer(body, content_type=content_type))
     session.start_program(env=env)
     session.wait_for_window()
     return session, server, recording
@@ -179,7 +178,7 @@ document.addEventListener("visibilitychange", function () {{
 
     def spinner_colour(self, session):
         left, top, width, height = self.SPINNER
-        return session.screenshot().pixel(*client_point(left + width // 2, top + height // 2))
+        return session.window.screenshot().pixel(*client_point(left + width // 2, top + height // 2))
 
     def ticks_after(self, session, start_ms):
         """(page time, frames) of each tick of the interval from page time start_ms on."""
@@ -188,11 +187,11 @@ document.addEventListener("visibilitychange", function () {{
     def test_a_minimised_page_keeps_its_timers_and_sound_and_animates_again_when_restored(self):
         session, _, recording = start(self, self.PAGE)
         wait_for_report(session, "tick/", count=20)
-        self.assertEqual(session.wm_state(), "Normal")
+        self.assertEqual(session.window.wm_state(), "Normal")
         self.assertFalse(reports(session, "visibility/"))
 
-        session.x("xdotool", "windowminimize", "--sync", session.window)
-        wait_until(lambda: session.wm_state() == "Iconic", 10, "the window to be iconic")
+        session.x.run("xdotool", "windowminimize", "--sync", session.window.id)
+        wait_until(lambda: session.window.wm_state() == "Iconic", 10, "the window to be iconic")
         # The engine is told the truth: the page is hidden.
         state, hidden_at, frames_then = wait_for_report(session, "visibility/")
         self.assertEqual(state, "hidden")
@@ -207,12 +206,12 @@ document.addEventListener("visibilitychange", function () {{
         print("minimised: %.1f ticks a second over %.0f s, %d animation frames"
               % (len(ticks) / self.SPAN, self.SPAN, frames_hidden))
         self.assertGreaterEqual(len(ticks), 9 * self.SPAN, "ticks at page times %s" % [t for t, _ in ticks])
-        self.assertEqual(session.wm_state(), "Iconic")
+        self.assertEqual(session.window.wm_state(), "Iconic")
         # The sound went on all the while.
         self.assertEqual(recording.silent_seconds(heard_from, heard_until), [], "silent seconds while minimised")
 
-        session.activate()
-        wait_until(lambda: session.wm_state() == "Normal", 10, "the window to be restored")
+        session.window.activate()
+        wait_until(lambda: session.window.wm_state() == "Normal", 10, "the window to be restored")
         shown_at, frames_then = wait_for_report(session, "visibility/visible/")
         wait_until(lambda: any(f >= int(frames_then) + 10 for _, f in self.ticks_after(session, int(shown_at))), 10,
                    "animation frames again after the window was restored")
@@ -286,7 +285,7 @@ addEventListener("load", run);
             self.assertGreater(recording.tone_strength(VIDEO[2]), 0.5, "the video's sound was not heard")
             # Its last picture stays: the decoded colour, give or take the codec's rounding.
             x, y = client_point(VIDEO_PAGE_POINT[0] + VIDEO_SIZE[0] // 2, VIDEO_PAGE_POINT[1] + VIDEO_SIZE[1] // 2)
-            shown = session.screenshot().pixel(x, y)
+            shown = session.window.screenshot().pixel(x, y)
             self.assertTrue(all(abs(a - b) <= 12 for a, b in zip(shown, VIDEO_COLOUR)), shown)
 
 
@@ -315,8 +314,8 @@ class MixerName(unittest.TestCase):
             self.assertEqual(self.media_player_identity(session), APPLICATION_NAME)
         with self.subTest("default browser"):
             # The name of the game's sound stays with the game.
-            session.wait_for_browser_urls(1)
-            self.assertNotIn("PULSE_PROP_OVERRIDE", session.browser_environment())
+            session.browser.wait_for_urls(1)
+            self.assertNotIn("PULSE_PROP_OVERRIDE", session.browser.environment())
 
     def test_what_the_user_overrides_stays_overridden(self):
         users = "application.language=zh_CN application.icon_name=users-icon"
@@ -324,12 +323,12 @@ class MixerName(unittest.TestCase):
         self.assertEqual(streams[0].get("application.name"), DISPLAY_NAME)
         self.assertEqual(streams[0].get("application.language"), "zh_CN")
         self.assertEqual(streams[0].get("application.icon_name"), "users-icon")
-        self.assertEqual([url for _, url in session.wait_for_browser_urls(1)], [MAKER_SITE_URL])
-        self.assertEqual(session.browser_environment().get("PULSE_PROP_OVERRIDE"), users)
+        self.assertEqual([url for _, url in session.browser.wait_for_urls(1)], [MAKER_SITE_URL])
+        self.assertEqual(session.browser.environment().get("PULSE_PROP_OVERRIDE"), users)
 
     def media_player_identity(self, session):
         """The Identity of the media player the engine puts on the program's session bus."""
-        env = session.env(DBUS_SESSION_BUS_ADDRESS=session.bus_address())
+        env = session.env(DBUS_SESSION_BUS_ADDRESS=session.program.bus_address())
 
         def call(*argv):
             return subprocess.run(["dbus-send", "--session", "--print-reply", *argv], env=env, capture_output=True,

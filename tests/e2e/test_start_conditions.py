@@ -5,7 +5,8 @@ import os
 import subprocess
 import unittest
 
-from harness import BUTTONS, ENTRY_COOKIE, GAME_ENTRY_URL, TITLE, Session, start_session
+from harness import BUTTONS, CAPTION, DESIGN, FOOTER_TEXT, GAME_ENTRY_URL, TITLE, Session, start_session
+from pages import ENTRY_COOKIE
 
 SCREEN = (1920, 1080)
 CHINESE_CHARACTER = "4e2d"  # 中
@@ -19,14 +20,13 @@ NO_CHINESE_FONTS = f"""<?xml version="1.0"?>
   </pattern></rejectfont></selectfont>
 </fontconfig>
 """
-GREEN = (0, 128, 0)
-RED = (255, 0, 0)
-CAPTION = (1024, 448, 72, 24)
+GREEN = DESIGN.footer.text_colour
+RED = DESIGN.caption.text_colour
 
 
 def end_with_escape(test, session):
-    session.key("Escape")
-    test.assertEqual(session.wait_for_exit(), 0, session.program_output())
+    session.window.key("Escape")
+    test.assertEqual(session.program.wait_for_exit(), 0, session.program.output())
     session.assert_nothing_left()
 
 
@@ -35,7 +35,7 @@ class UnwritableHome(unittest.TestCase):
     def test_it_shows_the_game_and_keeps_the_players_data_in_memory_for_the_run(self):
         session = Session(SCREEN).start()
         self.addCleanup(session.close)
-        session.start_program(read_only=(session.home, session.runtime))
+        session.start_program(read_only=(session.folders.home, session.folders.runtime))
         session.wait_for_window()
         session.wait_for_page()
         session.wait_for_beacon("visits/0")
@@ -65,15 +65,15 @@ class NoChineseFont(unittest.TestCase):
         session.start_program(env={"FONTCONFIG_FILE": config})
         session.wait_for_window()
         session.wait_for_page()
-        self.assertEqual(session.property_bytes(session.window, "_NET_WM_NAME").decode(), TITLE)
-        self.assertEqual(session.buttons(), {label: rect for label, rect in BUTTONS.values()})
+        self.assertEqual(session.window.property_bytes("_NET_WM_NAME").decode(), TITLE)
+        self.assertEqual(session.a11y.buttons(), {label: rect for label, rect in BUTTONS.values()})
 
-        image = session.screenshot()
+        image = session.window.screenshot()
         for label, (left, top, width, height) in BUTTONS.values():
             face = image.region(left + 4, top + 4, width - 8, height - 8)
             self.assertGreater(len(set(face)), 2, "button %s shows no text" % label)
         self.assertIn(RED, set(image.region(*CAPTION)), "the side panel's caption shows no text")
-        footer_text = image.region(0, 632, 1088, 24)
+        footer_text = image.region(*FOOTER_TEXT)
         self.assertIn(GREEN, set(footer_text), "the footer shows no text")
         end_with_escape(self, session)
 
@@ -86,10 +86,10 @@ class TenThousandArguments(unittest.TestCase):
                    "--gdk-debug=all", "--sync", "http://www.kelvaro.com/", "-x", "", "中文", "--"]
         args = [options[i] if i < len(options) else "argument-%d" % i for i in range(10000)]
         session = start_session(self, SCREEN, args=args)
-        self.assertEqual(session.property_bytes(session.window, "_NET_WM_NAME").decode(), TITLE)
-        self.assertNotIn("Other", session.property_text(session.window, "WM_CLASS"))
+        self.assertEqual(session.window.property_bytes("_NET_WM_NAME").decode(), TITLE)
+        self.assertNotIn("Other", session.window.property_text("WM_CLASS"))
         session.wait_for_page()
-        session.wait_for_browser_urls(1)
+        session.browser.wait_for_urls(1)
         self.assertEqual(session.proxy.pages(), [GAME_ENTRY_URL])
         end_with_escape(self, session)
 

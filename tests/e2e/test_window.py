@@ -4,22 +4,15 @@ import os
 import re
 import unittest
 
-from harness import (ARTIFACTS, BUTTONS, GAME_ENTRY_URL, HIDDEN_CORNER, ORIGIN_MARK, OUTER_SIZE, PAGE_BACKGROUND,
-                     RIGHT_EDGE_MARK, TITLE, ProgramTestCase, SharedProgramTestCase, start_session, wait_until)
+from harness import (ARTIFACTS, BUTTONS, CAPTION, DESIGN, FOOTER, FOOTER_BAND, FOOTER_FRAME, FOOTER_TEXT, GAME_ENTRY_URL,
+                     OUTER_SIZE, TITLE, VIEW_AREA, ProgramTestCase, SharedProgramTestCase, start_session, wait_until)
+from pages import HIDDEN_CORNER, ORIGIN_MARK, PAGE_BACKGROUND, RIGHT_EDGE_MARK
 
-# Grey level of each row of the footer's top and bottom bands and each column of its right
-# band, from the band's first client row or column on.
-BAND_LEVELS = [128, 159, 191, 223, 255, 224, 192, 160]
-GREEN = (0, 128, 0)
+GREEN = FOOTER.text_colour
 BLACK = (0, 0, 0)
-RED = (255, 0, 0)
-CAPTION = (1024, 448, 72, 24)
+RED = DESIGN.caption.text_colour
 MWM_FUNC_MOVE, MWM_FUNC_CLOSE = 4, 32
 MWM_DECOR_MINIMIZE, MWM_DECOR_MAXIMIZE = 32, 64
-
-
-def grey(level):
-    return (level, level, level)
 
 
 def inside(point, rect):
@@ -34,40 +27,40 @@ class WindowOnFullHdScreen(SharedProgramTestCase):
     def setUpClass(cls):
         super().setUpClass()
         cls.session.wait_for_page()
-        cls.image = cls.session.screenshot()
+        cls.image = cls.session.window.screenshot()
         cls.width, cls.height = cls.image.width, cls.image.height
-        frame = cls.session.frame_window(cls.session.window)
-        cls.session.screenshot(frame).save_png(os.path.join(ARTIFACTS, "window.png"))
+        frame = cls.session.window.frame()
+        frame.screenshot().save_png(os.path.join(ARTIFACTS, "window.png"))
 
     def test_outer_frame_is_centred_at_exactly_its_size(self):
-        left, top, width, height, border = self.session.geometry(self.session.frame_window(self.session.window))
+        left, top, width, height, border = self.session.window.frame().geometry()
         self.assertEqual((width + 2 * border, height + 2 * border), OUTER_SIZE)
         self.assertEqual((left, top), (411, 195))
-        extents = self.session.property_cardinals(self.session.window, "_NET_FRAME_EXTENTS")
-        client = self.session.client_size()
+        extents = self.session.window.property_cardinals("_NET_FRAME_EXTENTS")
+        client = self.session.window.size()
         self.assertEqual((client[0] + extents[0] + extents[1], client[1] + extents[2] + extents[3]), OUTER_SIZE)
 
     def test_title_is_exact_with_its_twenty_spaces(self):
-        name = self.session.property_bytes(self.session.window, "_NET_WM_NAME")
+        name = self.session.window.property_bytes("_NET_WM_NAME")
         self.assertEqual(name.decode("utf-8"), TITLE)
 
     def test_frame_is_fixed_with_move_and_close_only(self):
         window = self.session.window
-        hints = self.session.property_text(window, "WM_NORMAL_HINTS")
+        hints = window.property_text("WM_NORMAL_HINTS")
         minimum = re.search(r"minimum size: (\d+) by (\d+)", hints)
         maximum = re.search(r"maximum size: (\d+) by (\d+)", hints)
         self.assertTrue(minimum and maximum, hints)
         self.assertEqual(minimum.groups(), maximum.groups())
-        self.assertEqual(tuple(map(int, minimum.groups())), self.session.client_size())
+        self.assertEqual(tuple(map(int, minimum.groups())), self.session.window.size())
 
-        flags, functions, decorations = self.session.property_cardinals(window, "_MOTIF_WM_HINTS")[:3]
+        flags, functions, decorations = window.property_cardinals("_MOTIF_WM_HINTS")[:3]
         self.assertTrue(flags & 1, "the hints must restrict the window's functions")
         self.assertEqual(functions, MWM_FUNC_MOVE | MWM_FUNC_CLOSE)
         if flags & 2:
             self.assertFalse(decorations & (MWM_DECOR_MINIMIZE | MWM_DECOR_MAXIMIZE))
 
         # What the window manager made of them.
-        actions = self.session.property_text(window, "_NET_WM_ALLOWED_ACTIONS")
+        actions = window.property_text("_NET_WM_ALLOWED_ACTIONS")
         for allowed in ("_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_CLOSE"):
             self.assertIn(allowed, actions)
         for refused in ("_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"):
@@ -75,16 +68,16 @@ class WindowOnFullHdScreen(SharedProgramTestCase):
 
     def test_is_an_active_normal_top_level_window_with_a_taskbar_entry(self):
         window = self.session.window
-        wait_until(lambda: self.session.active_window() == window, 10, "the window to be activated")
-        self.assertNotIn("_NET_WM_WINDOW_TYPE_", self.session.property_text(window, "_NET_WM_WINDOW_TYPE")
+        wait_until(lambda: self.session.x.active_window() == window, 10, "the window to be activated")
+        self.assertNotIn("_NET_WM_WINDOW_TYPE_", window.property_text("_NET_WM_WINDOW_TYPE")
                          .replace("_NET_WM_WINDOW_TYPE_NORMAL", ""))
-        self.assertIn("not found", self.session.property_text(window, "WM_TRANSIENT_FOR"))
-        state = self.session.property_text(window, "_NET_WM_STATE")
+        self.assertIn("not found", window.property_text("WM_TRANSIENT_FOR"))
+        state = window.property_text("_NET_WM_STATE")
         for unwanted in ("SKIP_TASKBAR", "ABOVE", "HIDDEN", "MAXIMIZED", "FULLSCREEN"):
             self.assertNotIn(unwanted, state)
 
     def test_icon_is_an_opaque_64_pixel_square(self):
-        data = self.session.property_cardinals(self.session.window, "_NET_WM_ICON")
+        data = self.session.window.property_cardinals("_NET_WM_ICON")
         self.assertTrue(data, "the window has no icon")
         icons = {}
         while len(data) >= 2:
@@ -98,58 +91,63 @@ class WindowOnFullHdScreen(SharedProgramTestCase):
 
     def test_game_view_shows_the_entry_page_from_its_column_8_row_32(self):
         self.assertEqual(self.session.proxy.pages()[0], GAME_ENTRY_URL)
-        self.session.wait_for_beacon("viewport/1024x18000")
+        self.session.wait_for_beacon("viewport/%dx%d" % DESIGN.game_view.rect[2:])
         image = self.image
         self.assertEqual(set(image.region(0, 0, 10, 10)), {ORIGIN_MARK})
         self.assertEqual(image.pixel(10, 0), PAGE_BACKGROUND)
         self.assertEqual(image.pixel(0, 10), PAGE_BACKGROUND)
         self.assertEqual(set(image.region(1008, 100 - 32, 8, 40)), {RIGHT_EDGE_MARK})
-        self.assertNotIn(HIDDEN_CORNER, set(image.region(0, 0, 1016, 624)))
+        self.assertNotIn(HIDDEN_CORNER, set(image.region(*VIEW_AREA)))
         # The view ends at x 1016, where the window's own background shows between the buttons.
         self.assertNotIn(image.pixel(1016, 200), (PAGE_BACKGROUND, RIGHT_EDGE_MARK))
         self.assertEqual(image.pixel(1015, 200), PAGE_BACKGROUND)
 
     def test_buttons_stand_at_their_places_with_their_labels(self):
-        self.assertEqual(self.session.buttons(), {label: rect for label, rect in BUTTONS.values()})
+        self.assertEqual(self.session.a11y.buttons(), {label: rect for label, rect in BUTTONS.values()})
 
     def test_side_panel_shows_the_button_face_colour_and_the_red_caption(self):
         face = self.session.theme_colour("theme_bg_color")
         image = self.image
         button_rects = [rect for _, rect in BUTTONS.values()]
-        strip = [(x, y) for y in range(0, 624) for x in range(1016, self.width)
+        strip = [(x, y) for y in range(0, VIEW_AREA[3]) for x in range(VIEW_AREA[2], self.width)
                  if not any(inside((x, y), r) for r in button_rects + [CAPTION])]
         self.assertEqual({image.pixel(x, y) for x, y in strip}, {face})
 
-        caption = [(x, y) for y in range(448, 472) for x in range(1024, min(1096, self.width))]
+        left, top, width, height = CAPTION
+        caption = [(x, y) for y in range(top, top + height) for x in range(left, min(left + width, self.width))]
         colours = {image.pixel(x, y) for x, y in caption}
         self.assertIn(RED, colours)
         self.assertIn(face, colours)
         ink = [(x, y) for x, y in caption if image.pixel(x, y) != face]
         self.assertTrue(all(image.pixel(x, y)[0] >= image.pixel(x, y)[1] for x, y in ink),
                         "the caption's text is not red")
-        self.assertLessEqual(min(x for x, _ in ink), 1026, "the caption is not left-aligned")
+        self.assertLessEqual(min(x for x, _ in ink), left + 2, "the caption is not left-aligned")
 
     def test_footer_frame_text_and_the_button_above_it(self):
         image, width, height = self.image, self.width, self.height
 
-        def expect_rows(rows, columns, level_of):
+        text_left, text_top, text_width, text_height = FOOTER_TEXT
+        bottom_band, right_band = text_top + text_height, text_left + text_width
+
+        def expect_rows(rows, columns, colour_of):
             for y in rows:
                 if y < height:
-                    wanted = grey(level_of(y))
                     got = {image.pixel(x, y) for x in columns if x < width}
-                    self.assertEqual(got, {wanted}, "footer row %d" % y)
+                    self.assertEqual(got, {colour_of(y)}, "footer row %d" % y)
 
-        expect_rows(range(624, 632), range(0, 1016), lambda y: BAND_LEVELS[y - 624])
-        expect_rows(range(656, 664), range(0, 1088), lambda y: BAND_LEVELS[y - 656])
-        for x in range(1088, min(1096, width)):
-            got = {image.pixel(x, y) for y in range(632, min(656, height))}
-            self.assertEqual(got, {grey(BAND_LEVELS[x - 1088])}, "footer column %d" % x)
+        # The top band shows left of the side panel, the bottom band up to the right band.
+        expect_rows(range(FOOTER.top, text_top), range(0, VIEW_AREA[2]), lambda y: FOOTER_BAND[y - FOOTER.top])
+        expect_rows(range(bottom_band, bottom_band + FOOTER_FRAME), range(0, right_band),
+                    lambda y: FOOTER_BAND[y - bottom_band])
+        for x in range(right_band, min(right_band + FOOTER_FRAME, width)):
+            got = {image.pixel(x, y) for y in range(text_top, min(bottom_band, height))}
+            self.assertEqual(got, {FOOTER_BAND[x - right_band]}, "footer column %d" % x)
         # The right and bottom bands meet on the corner's diagonal.
-        for y in range(656, min(664, height)):
-            for x in range(1088, min(1096, width)):
-                self.assertEqual(image.pixel(x, y), grey(BAND_LEVELS[max(x - 1088, y - 656)]), (x, y))
+        for y in range(bottom_band, min(bottom_band + FOOTER_FRAME, height)):
+            for x in range(right_band, min(right_band + FOOTER_FRAME, width)):
+                self.assertEqual(image.pixel(x, y), FOOTER_BAND[max(x - right_band, y - bottom_band)], (x, y))
 
-        text = [(x, y) for y in range(632, min(656, height)) for x in range(0, 1088)]
+        text = [(x, y) for y in range(text_top, min(bottom_band, height)) for x in range(text_left, right_band)]
         ink = [(x, y) for x, y in text if image.pixel(x, y) != BLACK]
         self.assertTrue(all(image.pixel(x, y)[0] == 0 == image.pixel(x, y)[2] for x, y in ink),
                         "the footer's text area shows something other than green on black")
@@ -162,7 +160,7 @@ class WindowOnFullHdScreen(SharedProgramTestCase):
         for dy in range(24, 31):
             self.assertEqual(image.region(1018, 600 + dy, 76, 1), image.region(1018, 560 + dy, 76, 1),
                              "按钮5 row %d" % (600 + dy))
-        self.assertNotEqual(set(image.region(1018, 631, 76, 1)), {grey(BAND_LEVELS[7])})
+        self.assertNotEqual(set(image.region(1018, 631, 76, 1)), {FOOTER_BAND[-1]})
 
 
 class ButtonFaceFollowsTheDesktop(SharedProgramTestCase):
@@ -171,7 +169,7 @@ class ButtonFaceFollowsTheDesktop(SharedProgramTestCase):
     def test_background_takes_the_dark_themes_colour(self):
         dark = self.session.theme_colour("theme_bg_color", GTK_THEME="Adwaita:dark")
         self.assertNotEqual(dark, self.session.theme_colour("theme_bg_color"))
-        image = self.session.screenshot()
+        image = self.session.window.screenshot()
         self.assertEqual(set(image.region(1020, 200, 70, 200)), {dark})
         caption = image.region(*CAPTION)
         self.assertEqual(max(set(caption), key=caption.count), dark)
@@ -184,8 +182,8 @@ class PlacementOnNarrowScreens(unittest.TestCase):
         for screen in [(1024, 768), (1023, 768)]:
             with self.subTest(screen=screen):
                 session = start_session(self, screen)
-                frame = session.frame_window(session.window)
-                left, top, width, height, border = session.geometry(frame)
+                frame = session.window.frame()
+                left, top, width, height, border = frame.geometry()
                 self.assertEqual((left, top), (-37, 39))
                 self.assertEqual((width + 2 * border, height + 2 * border), OUTER_SIZE)
                 session.close()
@@ -195,28 +193,28 @@ class FixedFrame(ProgramTestCase):
 
     def test_user_can_move_but_not_resize_or_maximise(self):
         session = self.session
-        frame = session.frame_window(session.window)
-        left, top, width, height, _ = session.geometry(frame)
-        extents = session.property_cardinals(session.window, "_NET_FRAME_EXTENTS")
+        frame = session.window.frame()
+        left, top, width, height, _ = frame.geometry()
+        extents = session.window.property_cardinals("_NET_FRAME_EXTENTS")
 
         # Drag the bottom-right corner outwards, then double-click the title bar.
-        session.x("xdotool", "mousemove", "--sync", str(left + width - 1), str(top + height - 1),
+        session.x.run("xdotool", "mousemove", "--sync", str(left + width - 1), str(top + height - 1),
                   "mousedown", "1")
-        session.x("xdotool", "mousemove", "--sync", str(left + width + 80), str(top + height + 60), "mouseup", "1")
+        session.x.run("xdotool", "mousemove", "--sync", str(left + width + 80), str(top + height + 60), "mouseup", "1")
         title_x, title_y = left + width // 2, top + extents[2] // 2
-        session.x("xdotool", "mousemove", "--sync", str(title_x), str(title_y), "click", "--repeat", "2", "1")
+        session.x.run("xdotool", "mousemove", "--sync", str(title_x), str(title_y), "click", "--repeat", "2", "1")
 
         # Dragging the title bar, where the pointer is, moves the window; once it has moved, the
         # clicks before have been handled.
-        session.x("xdotool", "mousedown", "1")
-        session.x("xdotool", "mousemove", "--sync", str(title_x - 100), str(title_y + 50))
-        session.x("xdotool", "mousemove", "--sync", str(title_x - 200), str(title_y + 100), "mouseup", "1")
+        session.x.run("xdotool", "mousedown", "1")
+        session.x.run("xdotool", "mousemove", "--sync", str(title_x - 100), str(title_y + 50))
+        session.x.run("xdotool", "mousemove", "--sync", str(title_x - 200), str(title_y + 100), "mouseup", "1")
         moved = (left - 200, top + 100, width, height)
         try:
-            wait_until(lambda: session.geometry(frame)[:4] == moved, 10, "the window to move")
+            wait_until(lambda: frame.geometry()[:4] == moved, 10, "the window to move")
         except AssertionError:
             self.fail("the frame is at %s, not at %s; state: %s" % (
-                session.geometry(frame)[:4], moved, session.property_text(session.window, "_NET_WM_STATE")))
+                frame.geometry()[:4], moved, session.window.property_text("_NET_WM_STATE")))
 
 
 if __name__ == "__main__":

@@ -73,7 +73,7 @@ def desktop_entry(path):
 
 def window_class(session):
     """The (instance, class) pair of the program's WM_CLASS."""
-    return tuple(re.findall(r'"([^"]*)"', session.property_text(session.window, "WM_CLASS")))
+    return tuple(re.findall(r'"([^"]*)"', session.window.property_text("WM_CLASS")))
 
 
 def players_path():
@@ -222,11 +222,11 @@ class DebianPackage(unittest.TestCase):
         with Session() as session:
             session.start_program(env={"PATH": players_path()})
             session.wait_for_window()
-            self.assertEqual(os.readlink("/proc/%d/exe" % session.program_pid), PROGRAM)
+            self.assertEqual(os.readlink("/proc/%d/exe" % session.program.pid), PROGRAM)
             self.assertEqual(window_class(session), (entry["StartupWMClass"],) * 2)
             session.wait_for_page()
-            session.key("Escape")
-            self.assertEqual(session.wait_for_exit(), 0, session.program_output())
+            session.window.key("Escape")
+            self.assertEqual(session.program.wait_for_exit(), 0, session.program.output())
             session.assert_no_helpers_left()
 
 

@@ -14,74 +14,43 @@ sandbox the desktop portals, which a desktop session usually runs anyway). Nothi
 import argparse
 import os
 import statistics
+import sys
 import time
 
-import harness
-
-
-def memory_kib(pid):
-    """RSS and PSS of one process in KiB, or None when it has gone."""
-    values = {}
-    try:
-        with open("/proc/%d/smaps_rollup" % pid) as f:
-            for line in f:
-                key, _, rest = line.partition(":")
-                if key in ("Rss", "Pss"):
-                    values[key] = int(rest.split()[0])
-    except OSError:
-        return None
-    return values["Rss"], values["Pss"]
-
-
-def processes():
-    """{pid: (parent pid, name, process group)} of every live process."""
-    found = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                stat = f.read()
-        except OSError:
-            continue
-        name = stat[stat.index("(") + 1:stat.rindex(")")]
-        fields = stat[stat.rindex(")") + 2:].split()
-        found[int(entry)] = (int(fields[1]), name, int(fields[2]))
-    return found
-
-
-def descendants(pid, table):
-    children = [child for child, (parent, _, _) in table.items() if parent == pid]
-    return children + [grandchild for child in children for grandchild in descendants(child, table)]
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "e2e"))
+import harness  # noqa: E402
+from kit import users  # noqa: E402
+from kit.processes import descendants, memory_kib, process_table  # noqa: E402
 
 
 def total(pids):
+    """RSS and PSS of the processes together, in MiB."""
     sizes = [size for size in map(memory_kib, pids) if size]
-    return sum(rss for rss, _ in sizes) / 1024, sum(pss for _, pss in sizes) / 1024
+    return sum(size["Rss"] for size in sizes) / 1024, sum(size["Pss"] for size in sizes) / 1024
 
 
 def one_run(sandboxed):
-    with harness.Session() as session:
-        session.hand_over_to(harness.UNPRIVILEGED_UID)
-        started = session.start_program(prefix=harness.unprivileged_user(user_namespaces=sandboxed))
+    with harness.Session(shared=False) as session:
+        started = session.start_as_unprivileged_user(user_namespaces=sandboxed).started_at
         session.wait_for_window()
         mapped = session.window_shown_at - started
         session.wait_for_entry_requests(1)
         first_request = session.proxy.requests[0][0] - started
         session.wait_for_page()
         drawn = time.monotonic() - started
-        session.wait_for_browser_urls(1)
+        session.browser.wait_for_urls(1)
         time.sleep(1.0)  # let the engine settle after drawing
-        table = processes()
-        program = [session.program_pid] + descendants(session.program_pid, table)
+        table = process_table()
+        program = [session.program.pid] + descendants(session.program.pid, table)
         names = sorted(table[pid][1] for pid in program if pid in table)
         # The services leave the bus daemon's tree but stay in the process group of the session.
-        services = [pid for pid, (_, name, group) in table.items() if group == session.program.pid and
+        services = [pid for pid, (_, name, group) in table.items() if group == session.program.process.pid and
                     pid not in program and name not in ("python3", "dbus-run-sessio", "dbus-daemon", "record-url")]
         names += sorted(table[pid][1] for pid in services)
         result = (mapped, first_request, drawn, total(program), total(services), names)
-        session.key("Escape")
-        session.wait_for_exit()
+        session.window.key("Escape")
+        session.program.wait_for_exit()
     return result
 
 
@@ -89,6 +58,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=5, help="runs of each kind")
     runs = parser.parse_args().runs
+    problem = users.missing_unprivileged_user_namespaces()
+    if problem:
+        sys.exit("cannot measure the sandbox here: " + problem)
 
     results = {True: [], False: []}
     for run in range(1, runs + 1):
