@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <string>
 
 namespace tessaryn {
@@ -13,15 +12,11 @@ namespace {
 // a '?', and from there to the desktop's media controls and the sound server: so GLib's name
 // is a Latin one.
 constexpr const char* kApplicationName = "Tessaryn Desktop";
-// The sound server hears the Chinese name from the web process's PulseAudio client library,
-// which takes the properties it overrides, in UTF-8, from this variable of the environment.
-constexpr const char* kSoundPropertiesVariable = "PULSE_PROP_OVERRIDE";
+// The sound server hears the Chinese name through kSoundPropertiesVariable.
 constexpr const char* kSoundProperties =
     "application.name='Tessaryn桌面版' application.id=" TESSARYN_APP_ID " application.icon_name=" TESSARYN_APP_ID;
 // The hidden-page timer clamp among the engine's features.
 constexpr const char* kHiddenPageTimerThrottling = "HiddenPageDOMTimerThrottling";
-
-std::optional<std::string> started_with;  // the variable as the program found it
 
 // The engine's own construction of a view and nothing else: it leaves a cycle of a few small
 // objects of the engine behind, as any WebKitGTK program does, which the leak checker is told of
@@ -33,22 +28,14 @@ std::optional<std::string> started_with;  // the variable as the program found i
 
 }  // namespace
 
-void set_display_name() {
+void set_display_name(LaunchEnvironment& launch) {
     g_set_application_name(kApplicationName);
     std::string properties = kSoundProperties;
     if (const char* users = g_getenv(kSoundPropertiesVariable)) {
-        started_with = users;
-        properties += " " + *started_with;  // of two settings of a property the later wins: the user's
+        launch.sound_properties = users;
+        properties += " " + *launch.sound_properties;  // of two settings of a property the later wins: the user's
     }
     g_setenv(kSoundPropertiesVariable, properties.c_str(), TRUE);
-}
-
-void restore_launch_environment(GAppLaunchContext* context) {
-    if (started_with) {
-        g_app_launch_context_setenv(context, kSoundPropertiesVariable, started_with->c_str());
-    } else {
-        g_app_launch_context_unsetenv(context, kSoundPropertiesVariable);
-    }
 }
 
 GtkWidget* new_game_view(WebKitWebContext* context) {

@@ -3,20 +3,18 @@
 // minimised, and the desktop's volume mixer lists its sound under the program's own name.
 #pragma once
 
-#include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include "platform/gtk/launch.h"
 
 namespace tessaryn {
 namespace gtk {
 
 // The name and icon the desktop shows for the program and its sound. Called before GTK and
 // the engine start: the engine's processes take it from the program's environment.
-void set_display_name();
-
-// A program launched from this one gets the environment the program was started with, not the
-// name it gave its own sound.
-void restore_launch_environment(GAppLaunchContext* context);
+// Keeps the variable as the program found it in `launch`.
+void set_display_name(LaunchEnvironment& launch);
 
 // The game view, allowed to start sound without waiting for the player's first click.
 GtkWidget* new_game_view(WebKitWebContext* context);

@@ -1,7 +1,6 @@
 // The desktop on Linux: GTK 3 for the window and its controls, WebKitGTK for the game view,
 // GIO for the default browser.
 #include <gdk/gdkx.h>
-#include <gio/gdesktopappinfo.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include "platform/gtk/cairo_canvas.h"
 #include "platform/gtk/desktop_game.h"
 #include "platform/gtk/gbk.h"
+#include "platform/gtk/launch.h"
 #include "platform/gtk/page_policy.h"
 #include "platform/gtk/session.h"
 #include "platform/gtk/web_sandbox.h"
@@ -28,7 +28,6 @@ namespace gtk {
 namespace {
 
 constexpr int kFrameAnswerTimeoutMs = 1000;
-constexpr const char* kNoDmabufRenderer = "WEBKIT_DISABLE_DMABUF_RENDERER";
 // Names the program in its messages and its folders of the game view's data and cache.
 constexpr const char* kProgramName = "tessaryn-desktop";
 // The window's class, so that the desktop matches the running window to its desktop entry.
@@ -56,14 +55,14 @@ constexpr const char* kButtonCss =
 
 class GtkDesktop final : public Desktop {
 public:
-    GtkDesktop() : bus_kept_off_(keep_off_autolaunched_bus()), termination_signals_(on_termination_signal, this) {
+    GtkDesktop() : termination_signals_(on_termination_signal, this) {
         // The game view draws without acceleration, so the engine's GPU renderer, which it would
         // otherwise set up at start, is never used: without it the program takes 4 MiB less.
-        if (g_getenv(kNoDmabufRenderer) == nullptr) no_dmabuf_renderer_set_here_ = g_setenv(kNoDmabufRenderer, "1", TRUE);
+        if (g_getenv(kNoDmabufRenderer) == nullptr) launch_.no_dmabuf_renderer_set_here = g_setenv(kNoDmabufRenderer, "1", TRUE);
         // X11 first: only there can the program place its window and learn the frame size.
         gdk_set_allowed_backends("x11,*");
         g_set_prgname(kApplicationId);
-        set_display_name();
+        set_display_name(launch_);
         display_open_ = gtk_init_check(nullptr, nullptr);
         // After the start-up, which would give the class a capital first letter.
         gdk_set_program_class(kApplicationId);
@@ -199,7 +198,7 @@ private:
     static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
     static gboolean on_draw_background(GtkWidget* widget, cairo_t* cr, gpointer self);
 
-    bool bus_kept_off_ = false;
+    LaunchEnvironment launch_{std::nullopt, keep_off_autolaunched_bus(), false};
     TerminationSignals termination_signals_;
     bool display_open_ = false;
     DesktopEvents* events_ = nullptr;
@@ -220,7 +219,6 @@ private:
     bool close_requested_ = false;  // before the event loop ran
     GCancellable* bus_cancellable_ = g_cancellable_new();
     GDBusConnection* session_bus_ = nullptr;  // held so that every launch finds it connected
-    bool no_dmabuf_renderer_set_here_ = false;
     int quit_code_ = 0;
 };
 
@@ -648,40 +646,7 @@ Rgb GtkDesktop::button_face_colour() {
     return {channel(colour.red), channel(colour.green), channel(colour.blue)};
 }
 
-// The default browser is started with posix_spawn, which does not copy the program's address
-// space as GLib's default double fork does: with the web engine's memory mapped, that copying
-// held the event loop for tens of milliseconds. posix_spawn cannot close the descriptors the
-// browser must not inherit, so they are all made close-on-exec first (GLib's own spawns map the
-// descriptors they pass on explicitly). Where that cannot be done, GLib launches as it would.
-void GtkDesktop::shell_open(std::string_view url, WindowRef) {
-    const std::string uri(url);
-    GdkAppLaunchContext* context = gdk_display_get_app_launch_context(gdk_display_get_default());
-    restore_launch_environment(G_APP_LAUNCH_CONTEXT(context));
-    // The browser gets the session as it is, to find or start a bus of its own.
-    if (bus_kept_off_) g_app_launch_context_unsetenv(G_APP_LAUNCH_CONTEXT(context), kSessionBusVariable);
-    // The browser, which may be built on the same engine, renders as it would without us.
-    if (no_dmabuf_renderer_set_here_) g_app_launch_context_unsetenv(G_APP_LAUNCH_CONTEXT(context), kNoDmabufRenderer);
-    GError* error = nullptr;
-    gchar* scheme = g_uri_parse_scheme(uri.c_str());
-    GAppInfo* browser = scheme != nullptr ? g_app_info_get_default_for_uri_scheme(scheme) : nullptr;
-    if (browser != nullptr && G_IS_DESKTOP_APP_INFO(browser) && close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) {
-        GList uris{const_cast<gchar*>(uri.c_str()), nullptr, nullptr};
-        g_desktop_app_info_launch_uris_as_manager(
-            G_DESKTOP_APP_INFO(browser), &uris, G_APP_LAUNCH_CONTEXT(context),
-            static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_LEAVE_DESCRIPTORS_OPEN),
-            nullptr, nullptr,
-            [](GDesktopAppInfo*, GPid pid, gpointer) {
-                g_child_watch_add(pid, [](GPid ended, gint, gpointer) { g_spawn_close_pid(ended); }, nullptr);
-            },
-            nullptr, &error);
-    } else {
-        g_app_info_launch_default_for_uri(uri.c_str(), G_APP_LAUNCH_CONTEXT(context), &error);
-    }
-    if (error != nullptr) g_error_free(error);
-    if (browser != nullptr) g_object_unref(browser);
-    g_free(scheme);
-    g_object_unref(context);
-}
+void GtkDesktop::shell_open(std::string_view url, WindowRef) { open_in_default_browser(url, launch_); }
 
 void GtkDesktop::show_error_box(std::string_view title, std::string_view message) {
     const std::string utf8_title = gbk_to_utf8(title);

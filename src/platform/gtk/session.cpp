@@ -7,6 +7,8 @@
 
 #include <csignal>
 
+#include "platform/gtk/launch.h"
+
 namespace tessaryn::gtk {
 namespace {
 

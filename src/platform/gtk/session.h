@@ -10,11 +10,9 @@ namespace tessaryn::gtk {
 // Where the session has no message bus, GLib and libdbus start one for the program (through
 // dbus-launch, and the accessibility bus launcher through that), and those outlive it. Gives
 // the program a bus address that cannot be connected to instead, before anything looks for a
-// bus; returns whether it did, so that programs started for the user can be spared it.
+// bus (kSessionBusVariable); returns whether it did, so that programs started for the user can be
+// spared it.
 bool keep_off_autolaunched_bus();
-
-// The environment variable that keep_off_autolaunched_bus sets.
-inline constexpr const char* kSessionBusVariable = "DBUS_SESSION_BUS_ADDRESS";
 
 // The session's end (SIGTERM, SIGHUP) and Ctrl+C in a terminal (SIGINT), delivered to `on_signal`
 // on the main context instead of ending the process.
