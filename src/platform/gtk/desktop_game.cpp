@@ -2,19 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 namespace tessaryn {
 namespace gtk {
 namespace {
 
-// The engine hands GLib's application name on to its web process as ASCII, every other byte
-// a '?', and from there to the desktop's media controls and the sound server: so GLib's name
-// is a Latin one.
-constexpr const char* kApplicationName = "Tessaryn Desktop";
-// The sound server hears the Chinese name through kSoundPropertiesVariable.
-constexpr const char* kSoundProperties =
-    "application.name='Tessaryn桌面版' application.id=" TESSARYN_APP_ID " application.icon_name=" TESSARYN_APP_ID;
 // The hidden-page timer clamp among the engine's features.
 constexpr const char* kHiddenPageTimerThrottling = "HiddenPageDOMTimerThrottling";
 
@@ -27,16 +19,6 @@ constexpr const char* kHiddenPageTimerThrottling = "HiddenPageDOMTimerThrottling
 }
 
 }  // namespace
-
-void set_display_name(LaunchEnvironment& launch) {
-    g_set_application_name(kApplicationName);
-    std::string properties = kSoundProperties;
-    if (const char* users = g_getenv(kSoundPropertiesVariable)) {
-        launch.sound_properties = users;
-        properties += " " + *launch.sound_properties;  // of two settings of a property the later wins: the user's
-    }
-    g_setenv(kSoundPropertiesVariable, properties.c_str(), TRUE);
-}
 
 GtkWidget* new_game_view(WebKitWebContext* context) {
     // Website policies are given when the view is made, and only then. Autoplay allowed: Web

@@ -19,7 +19,8 @@
 #include "platform/gtk/gbk.h"
 #include "platform/gtk/launch.h"
 #include "platform/gtk/page_policy.h"
-#include "platform/gtk/session.h"
+#include "platform/gtk/process.h"
+#include "platform/gtk/state.h"
 #include "platform/gtk/web_sandbox.h"
 #include "platform/gtk/x11_frame.h"
 
@@ -28,10 +29,6 @@ namespace gtk {
 namespace {
 
 constexpr int kFrameAnswerTimeoutMs = 1000;
-// Names the program in its messages and its folders of the game view's data and cache.
-constexpr const char* kProgramName = "tessaryn-desktop";
-// The window's class, so that the desktop matches the running window to its desktop entry.
-constexpr const char* kApplicationId = TESSARYN_APP_ID;
 
 // The engine hands each frame of a web view to GTK as one cairo image surface in device pixels,
 // and cairo makes none with more than 32767 rows or columns: a larger view is not drawn at all.
@@ -55,29 +52,14 @@ constexpr const char* kButtonCss =
 
 class GtkDesktop final : public Desktop {
 public:
-    GtkDesktop() : termination_signals_(on_termination_signal, this) {
-        // The game view draws without acceleration, so the engine's GPU renderer, which it would
-        // otherwise set up at start, is never used: without it the program takes 4 MiB less.
-        if (g_getenv(kNoDmabufRenderer) == nullptr) launch_.no_dmabuf_renderer_set_here = g_setenv(kNoDmabufRenderer, "1", TRUE);
-        // X11 first: only there can the program place its window and learn the frame size.
-        gdk_set_allowed_backends("x11,*");
-        g_set_prgname(kApplicationId);
-        set_display_name(launch_);
-        display_open_ = gtk_init_check(nullptr, nullptr);
-        // After the start-up, which would give the class a capital first letter.
-        gdk_set_program_class(kApplicationId);
-        // A launch of the default browser announces itself on the session bus: connected now,
-        // in the background, the launch does not wait for the connection.
-        g_bus_get(G_BUS_TYPE_SESSION, bus_cancellable_, on_session_bus, this);
-    }
+    GtkDesktop() { start_process(state_); }
 
     ~GtkDesktop() override {
-        g_cancellable_cancel(bus_cancellable_);
-        g_object_unref(bus_cancellable_);
-        if (session_bus_ != nullptr) g_object_unref(session_bus_);
+        leave_session_bus(state_);
         release_controls();
-        for (const auto& [timer, pending] : core_timers_) stop_core_timer(timer);
-        if (web_context_ != nullptr) g_object_unref(web_context_);
+        for (const auto& [timer, pending] : state_.core_timers) stop_core_timer(timer);
+        if (state_.web_context != nullptr) g_object_unref(state_.web_context);
+        stop_termination_signals(state_);
     }
 
     // WebKitGTK needs no component services of the desktop.
@@ -85,7 +67,7 @@ public:
     void release_embedding() override {}
 
     Size primary_screen_size() override {
-        if (!display_open_) return {};
+        if (!state_.display_open) return {};
         GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
         if (monitor == nullptr) monitor = gdk_display_get_monitor(gdk_display_get_default(), 0);
         if (monitor == nullptr) return {};
@@ -96,12 +78,12 @@ public:
 
     bool create_main_window(const MainWindowSetup& setup, DesktopEvents& events) override;
     WindowRef main_window_ref() override {
-        if (window_ == nullptr || !gtk_widget_get_realized(window_)) return 0;
-        return static_cast<WindowRef>(reinterpret_cast<std::uintptr_t>(gtk_widget_get_window(window_)));
+        if (state_.window == nullptr || !gtk_widget_get_realized(state_.window)) return 0;
+        return static_cast<WindowRef>(reinterpret_cast<std::uintptr_t>(gtk_widget_get_window(state_.window)));
     }
     void show_main_window() override {
-        gtk_widget_show(layout_);
-        gtk_window_present(GTK_WINDOW(window_));
+        gtk_widget_show(state_.layout);
+        gtk_window_present(GTK_WINDOW(state_.window));
     }
     void destroy_main_window() override;
 
@@ -113,14 +95,14 @@ public:
 
     void stack_controls(std::span<const ControlId> top_to_bottom) override;
     void show_control(ControlId id) override {
-        if (GtkWidget* widget = controls_[id].widget) gtk_widget_show(widget);
+        if (GtkWidget* widget = state_.controls[id].widget) gtk_widget_show(widget);
     }
 
     void web_set_offline(ControlId, bool) override;
-    void web_set_silent(ControlId id, bool silent) override { controls_[id].silent = silent; }
+    void web_set_silent(ControlId id, bool silent) override { state_.controls[id].silent = silent; }
     void web_set_text_size(ControlId id, int level) override;
     void web_navigate(ControlId id, std::string_view url) override {
-        Control& control = controls_[id];
+        Control& control = state_.controls[id];
         if (control.widget == nullptr) return;
         control.own_page_for.clear();
         webkit_web_view_load_uri(WEBKIT_WEB_VIEW(control.widget), std::string(url).c_str());
@@ -135,7 +117,7 @@ public:
 
     std::optional<ControlId> focused_control() override;
     void focus_control(ControlId id) override {
-        if (GtkWidget* widget = controls_[id].widget) gtk_widget_grab_focus(widget);
+        if (GtkWidget* widget = state_.controls[id].widget) gtk_widget_grab_focus(widget);
     }
 
     Rgb button_face_colour() override;
@@ -144,40 +126,14 @@ public:
     WindowRef find_top_level_window(std::string_view, WindowRef) override { return 0; }
     void shell_open(std::string_view url, WindowRef owner) override;
 
-    void show_error_box(std::string_view title, std::string_view message) override;
+    void show_error_box(std::string_view title, std::string_view message) override {
+        gtk::show_error_box(state_, title, message);
+    }
 
-    int run_event_loop() override {
-        loop_running_ = true;
-        if (close_requested_) {
-            // Ahead of the timers that fell due meanwhile: the close was asked for before them.
-            g_idle_add_full(
-                G_PRIORITY_HIGH,
-                [](gpointer self) {
-                    static_cast<GtkDesktop*>(self)->events_->on_close_request();
-                    return G_SOURCE_REMOVE;
-                },
-                this, nullptr);
-        }
-        gtk_main();
-        loop_running_ = false;
-        return quit_code_;
-    }
-    void post_quit(int code) override {
-        quit_code_ = code;
-        gtk_main_quit();
-    }
+    int run_event_loop() override { return gtk::run_event_loop(state_); }
+    void post_quit(int code) override { gtk::post_quit(state_, code); }
 
 private:
-    struct Control {
-        GtkDesktop* desktop = nullptr;
-        ControlId id = 0;
-        GtkWidget* widget = nullptr;  // referenced from creation until the window is gone
-        Rect rect;
-        guint timer = 0;
-        bool silent = false;
-        std::string own_page_for;  // the URL whose place the program's own page is taking
-    };
-
     Control& adopt(ControlId id, GtkWidget* widget, const Rect& rect);
     void size_control(const Control& control);
     static void report_page_events(Control& control);
@@ -187,9 +143,7 @@ private:
     WebKitWebContext* web_context();
 
     static gboolean on_core_timer_due(gpointer pending);
-    static gboolean on_termination_signal(gpointer self);
     static void on_scale_changed(GObject*, GParamSpec*, gpointer self);
-    static void on_session_bus(GObject*, GAsyncResult* result, gpointer self);
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
     static gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer self);
@@ -198,33 +152,12 @@ private:
     static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
     static gboolean on_draw_background(GtkWidget* widget, cairo_t* cr, gpointer self);
 
-    LaunchEnvironment launch_{std::nullopt, keep_off_autolaunched_bus(), false};
-    TerminationSignals termination_signals_;
-    bool display_open_ = false;
-    DesktopEvents* events_ = nullptr;
-    GtkWidget* window_ = nullptr;
-    GtkWidget* layout_ = nullptr;
-    Rect outer_;
-    FrameExtents frame_;
-    std::map<ControlId, Control> controls_;  // nodes stay put: signal handlers hold their address
-    struct CoreTimerSource {
-        GtkDesktop* desktop = nullptr;
-        CoreTimer timer{};
-        guint source = 0;
-    };
-    std::map<CoreTimer, CoreTimerSource> core_timers_;  // nodes stay put: the sources hold their address
-    WebKitWebContext* web_context_ = nullptr;
-    GtkWidget* error_box_ = nullptr;
-    bool loop_running_ = false;
-    bool close_requested_ = false;  // before the event loop ran
-    GCancellable* bus_cancellable_ = g_cancellable_new();
-    GDBusConnection* session_bus_ = nullptr;  // held so that every launch finds it connected
-    int quit_code_ = 0;
+    State state_;
 };
 
-GtkDesktop::Control& GtkDesktop::adopt(ControlId id, GtkWidget* widget, const Rect& rect) {
-    Control& control = controls_[id];
-    control.desktop = this;
+Control& GtkDesktop::adopt(ControlId id, GtkWidget* widget, const Rect& rect) {
+    Control& control = state_.controls[id];
+    control.state = &state_;
     control.id = id;
     control.widget = GTK_WIDGET(g_object_ref_sink(widget));
     control.rect = rect;
@@ -238,7 +171,7 @@ void GtkDesktop::size_control(const Control& control) {
     int width = control.rect.width;
     int height = control.rect.height;
     if (WEBKIT_IS_WEB_VIEW(control.widget)) {
-        const int scale = gtk_widget_get_scale_factor(window_);
+        const int scale = gtk_widget_get_scale_factor(state_.window);
         width = std::min(width, kMaxSurfaceSide / scale);
         height = std::min(height, kMaxSurfaceSide / scale);
     }
@@ -246,12 +179,12 @@ void GtkDesktop::size_control(const Control& control) {
 }
 
 bool GtkDesktop::create_main_window(const MainWindowSetup& setup, DesktopEvents& events) {
-    if (!display_open_) return false;
-    events_ = &events;
-    outer_ = setup.outer;
+    if (!state_.display_open) return false;
+    state_.events = &events;
+    state_.outer = setup.outer;
 
-    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    GtkWindow* window = GTK_WINDOW(window_);
+    state_.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* window = GTK_WINDOW(state_.window);
     gtk_window_set_title(window, gbk_to_utf8(setup.title).c_str());
     gtk_window_set_resizable(window, FALSE);
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_NORMAL);
@@ -266,26 +199,26 @@ bool GtkDesktop::create_main_window(const MainWindowSetup& setup, DesktopEvents&
 
     // A GtkLayout, unlike a GtkFixed, does not grow the window to its tallest child, takes
     // negative positions, and paints its children in the order they were put in.
-    layout_ = gtk_layout_new(nullptr, nullptr);
-    gtk_container_add(GTK_CONTAINER(window_), layout_);
-    g_signal_connect(layout_, "draw", G_CALLBACK(on_draw_background), this);
+    state_.layout = gtk_layout_new(nullptr, nullptr);
+    gtk_container_add(GTK_CONTAINER(state_.window), state_.layout);
+    g_signal_connect(state_.layout, "draw", G_CALLBACK(on_draw_background), this);
 
     GtkCssProvider* css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(css, kButtonCss, -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(window_), GTK_STYLE_PROVIDER(css),
+    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(state_.window), GTK_STYLE_PROVIDER(css),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(css);
 
-    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
-    g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
-    g_signal_connect(window_, "key-press-event", G_CALLBACK(on_key_press), this);
-    g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
-    g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
-    g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
-    g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(on_scale_changed), this);
+    g_signal_connect(state_.window, "delete-event", G_CALLBACK(on_delete), this);
+    g_signal_connect(state_.window, "destroy", G_CALLBACK(on_destroy), this);
+    g_signal_connect(state_.window, "key-press-event", G_CALLBACK(on_key_press), this);
+    g_signal_connect(state_.window, "focus-in-event", G_CALLBACK(on_focus_in), this);
+    g_signal_connect(state_.window, "focus-out-event", G_CALLBACK(on_focus_out), this);
+    g_signal_connect(state_.window, "configure-event", G_CALLBACK(on_configure), this);
+    g_signal_connect(state_.window, "notify::scale-factor", G_CALLBACK(on_scale_changed), this);
 
-    gtk_widget_realize(window_);
-    GdkWindow* gdk_window = gtk_widget_get_window(window_);
+    gtk_widget_realize(state_.window);
+    GdkWindow* gdk_window = gtk_widget_get_window(state_.window);
     gdk_window_set_functions(gdk_window, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
     gdk_window_set_decorations(gdk_window,
                                static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
@@ -295,48 +228,48 @@ bool GtkDesktop::create_main_window(const MainWindowSetup& setup, DesktopEvents&
 
 // With north-west gravity the position given is that of the frame's top-left corner.
 void GtkDesktop::size_to_outer(const FrameExtents& frame) {
-    frame_ = frame;
+    state_.frame = frame;
     fit_client_area();
     // As a position the user asked for, which window managers keep even partly off the screen.
     GdkGeometry unused{};
-    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &unused, GDK_HINT_USER_POS);
-    gtk_window_move(GTK_WINDOW(window_), outer_.left, outer_.top);
+    gtk_window_set_geometry_hints(GTK_WINDOW(state_.window), nullptr, &unused, GDK_HINT_USER_POS);
+    gtk_window_move(GTK_WINDOW(state_.window), state_.outer.left, state_.outer.top);
 }
 
 // The client area is what the outer size leaves inside the frame. The window manager gives its
 // frame in device pixels, the window's size is in the desktop's scaled ones.
 void GtkDesktop::fit_client_area() {
-    const int scale = gtk_widget_get_scale_factor(window_);
-    const int width = (outer_.width * scale - frame_.left - frame_.right) / scale;
-    const int height = (outer_.height * scale - frame_.top - frame_.bottom) / scale;
-    gtk_widget_set_size_request(layout_, width, height);
-    gtk_window_resize(GTK_WINDOW(window_), width, height);
+    const int scale = gtk_widget_get_scale_factor(state_.window);
+    const int width = (state_.outer.width * scale - state_.frame.left - state_.frame.right) / scale;
+    const int height = (state_.outer.height * scale - state_.frame.top - state_.frame.bottom) / scale;
+    gtk_widget_set_size_request(state_.layout, width, height);
+    gtk_window_resize(GTK_WINDOW(state_.window), width, height);
 }
 
 // The desktop's scale changed under the running program: the window stays where it is.
 void GtkDesktop::on_scale_changed(GObject*, GParamSpec*, gpointer self) {
     auto* desktop = static_cast<GtkDesktop*>(self);
     desktop->fit_client_area();
-    for (const auto& [id, control] : desktop->controls_) {
+    for (const auto& [id, control] : desktop->state_.controls) {
         if (control.widget != nullptr) desktop->size_control(control);
     }
 }
 
 gboolean GtkDesktop::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {
     auto* desktop = static_cast<GtkDesktop*>(self);
-    const auto frame = frame_extents(gtk_widget_get_window(desktop->window_));
-    if (frame && *frame != desktop->frame_) desktop->size_to_outer(*frame);
+    const auto frame = frame_extents(gtk_widget_get_window(desktop->state_.window));
+    if (frame && *frame != desktop->state_.frame) desktop->size_to_outer(*frame);
     return FALSE;
 }
 
 void GtkDesktop::destroy_main_window() {
-    if (window_ == nullptr) return;
-    gtk_widget_destroy(window_);
+    if (state_.window == nullptr) return;
+    gtk_widget_destroy(state_.window);
     release_controls();
 }
 
 void GtkDesktop::release_controls() {
-    for (auto& [id, control] : controls_) {
+    for (auto& [id, control] : state_.controls) {
         if (control.widget == nullptr) continue;
         gtk_widget_destroy(control.widget);
         g_object_unref(control.widget);
@@ -374,7 +307,7 @@ bool GtkDesktop::create_push_button(ControlId id, const Rect& rect, std::string_
     Control& control = adopt(id, button, rect);
     g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
                          auto* c = static_cast<Control*>(data);
-                         c->desktop->events_->on_clicked(c->id);
+                         c->state->events->on_clicked(c->id);
                      }),
                      &control);
     return true;
@@ -391,7 +324,7 @@ bool GtkDesktop::create_painted_area(ControlId id, const Rect& rect, std::string
                          if (!gdk_cairo_get_clip_rectangle(cr, &dirty)) return TRUE;
                          PangoContext* pango = gtk_widget_get_pango_context(widget);
                          CairoCanvas canvas(cr, pango, pango_context_get_font_description(pango));
-                         c->desktop->events_->on_paint(c->id, canvas,
+                         c->state->events->on_paint(c->id, canvas,
                                                        Rect{dirty.x, dirty.y, dirty.width, dirty.height});
                          return TRUE;
                      }),
@@ -403,7 +336,7 @@ bool GtkDesktop::create_painted_area(ControlId id, const Rect& rect, std::string
 // those folders cannot be written (a read-only home), the engine keeps everything in memory for
 // the run: on disk it would lose the page's storage between one load and the next.
 WebKitWebContext* GtkDesktop::web_context() {
-    if (web_context_ != nullptr) return web_context_;
+    if (state_.web_context != nullptr) return state_.web_context;
     gchar* data_dir = g_build_filename(g_get_user_data_dir(), kProgramName, nullptr);
     gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), kProgramName, nullptr);
     auto writable = [](const gchar* dir) { return g_mkdir_with_parents(dir, 0700) == 0 && g_access(dir, W_OK) == 0; };
@@ -412,19 +345,19 @@ WebKitWebContext* GtkDesktop::web_context() {
         on_disk ? webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory", cache_dir,
                                                   nullptr)
                 : webkit_website_data_manager_new_ephemeral();
-    web_context_ = webkit_web_context_new_with_website_data_manager(data);
-    sandbox_web_processes(web_context_, kProgramName);
-    stop_downloads(web_context_);
+    state_.web_context = webkit_web_context_new_with_website_data_manager(data);
+    sandbox_web_processes(state_.web_context, kProgramName);
+    stop_downloads(state_.web_context);
     if (on_disk) {
         gchar* cookies = g_build_filename(data_dir, "cookies.sqlite", nullptr);
-        webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(web_context_), cookies,
+        webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(state_.web_context), cookies,
                                                      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
         g_free(cookies);
     }
     g_object_unref(data);
     g_free(cache_dir);
     g_free(data_dir);
-    return web_context_;
+    return state_.web_context;
 }
 
 bool GtkDesktop::create_web_view(ControlId id, const Rect& rect) {
@@ -437,14 +370,14 @@ bool GtkDesktop::create_web_view(ControlId id, const Rect& rect) {
     webkit_settings_set_zoom_text_only(settings, TRUE);
     Control& control = adopt(id, view, rect);
     apply_page_policy(WEBKIT_WEB_VIEW(view), [&control](std::string_view url, bool user_gesture) {
-        control.desktop->events_->on_outside_request(control.id, url, user_gesture);
+        control.state->events->on_outside_request(control.id, url, user_gesture);
     });
 
     g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
                          auto* c = static_cast<Control*>(data);
                          WebKitURIRequest* request = webkit_navigation_action_get_request(action);
                          if (const char* uri = webkit_uri_request_get_uri(request)) {
-                             c->desktop->events_->on_outside_request(
+                             c->state->events->on_outside_request(
                                  c->id, uri, webkit_navigation_action_is_user_gesture(action));
                          }
                          return static_cast<GtkWidget*>(nullptr);
@@ -516,7 +449,7 @@ void GtkDesktop::report_page_events(Control& control) {
                              c->own_page_for.clear();
                              return;
                          }
-                         c->desktop->events_->on_page_arrived(c->id, arrived);
+                         c->state->events->on_page_arrived(c->id, arrived);
                      }),
                      &control);
     // Only a failure before any page arrived replaces the page; the engine's own error page
@@ -528,7 +461,7 @@ void GtkDesktop::report_page_events(Control& control) {
                          const auto why = load_failure(error);
                          if (!why) return FALSE;
                          auto* c = static_cast<Control*>(data);
-                         c->desktop->events_->on_load_failed(c->id, uri, *why);
+                         c->state->events->on_load_failed(c->id, uri, *why);
                          return TRUE;
                      }),
                      &control);
@@ -537,7 +470,7 @@ void GtkDesktop::report_page_events(Control& control) {
                      G_CALLBACK(+[](WebKitWebView*, const char* uri, GTlsCertificate*, GTlsCertificateFlags,
                                     gpointer data) -> gboolean {
                          auto* c = static_cast<Control*>(data);
-                         c->desktop->events_->on_load_failed(c->id, uri != nullptr ? uri : "", LoadFailure::certificate);
+                         c->state->events->on_load_failed(c->id, uri != nullptr ? uri : "", LoadFailure::certificate);
                          return TRUE;
                      }),
                      &control);
@@ -545,7 +478,7 @@ void GtkDesktop::report_page_events(Control& control) {
                      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
                          if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
                          auto* c = static_cast<Control*>(data);
-                         c->desktop->events_->on_page_process_ended(
+                         c->state->events->on_page_process_ended(
                              c->id, reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? PageProcessEnd::memory_limit
                                                                                       : PageProcessEnd::crashed);
                      }),
@@ -555,7 +488,7 @@ void GtkDesktop::report_page_events(Control& control) {
 // The page is in the program's code page; the engine takes it as UTF-8. It stands in the place
 // of `url`, so that going back and forth in the view's history finds it there.
 void GtkDesktop::web_show_page(ControlId id, std::string_view html, std::string_view url) {
-    Control& control = controls_[id];
+    Control& control = state_.controls[id];
     if (control.widget == nullptr) return;
     control.own_page_for = url;
     webkit_web_view_load_alternate_html(WEBKIT_WEB_VIEW(control.widget), gbk_to_utf8(html).c_str(),
@@ -566,29 +499,29 @@ void GtkDesktop::web_show_page(ControlId id, std::string_view html, std::string_
 void GtkDesktop::web_set_offline(ControlId, bool) {}
 
 void GtkDesktop::web_set_text_size(ControlId id, int level) {
-    GtkWidget* view = controls_[id].widget;
+    GtkWidget* view = state_.controls[id].widget;
     if (view == nullptr || level < 0 || level >= static_cast<int>(kTextZoom.size())) return;
     webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(view), kTextZoom[static_cast<std::size_t>(level)]);
 }
 
 void GtkDesktop::stack_controls(std::span<const ControlId> top_to_bottom) {
     for (auto id = top_to_bottom.rbegin(); id != top_to_bottom.rend(); ++id) {
-        Control& control = controls_[*id];
+        Control& control = state_.controls[*id];
         if (control.widget == nullptr) continue;
-        gtk_layout_put(GTK_LAYOUT(layout_), control.widget, control.rect.left, control.rect.top);
+        gtk_layout_put(GTK_LAYOUT(state_.layout), control.widget, control.rect.left, control.rect.top);
     }
 }
 
 void GtkDesktop::start_timer(ControlId id, std::int32_t period_ms) {
-    Control& control = controls_[id];
-    control.desktop = this;
+    Control& control = state_.controls[id];
+    control.state = &state_;
     control.id = id;
     if (control.timer != 0) g_source_remove(control.timer);
     control.timer = g_timeout_add(static_cast<guint>(period_ms),
                                   [](gpointer data) {
                                       auto* c = static_cast<Control*>(data);
                                       const guint ticking = c->timer;
-                                      c->desktop->events_->on_tick(c->id);
+                                      c->state->events->on_tick(c->id);
                                       // Stopped or started anew by the tick: this source is done.
                                       return c->timer == ticking ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
                                   },
@@ -596,7 +529,7 @@ void GtkDesktop::start_timer(ControlId id, std::int32_t period_ms) {
 }
 
 void GtkDesktop::stop_timer(ControlId id) {
-    Control& control = controls_[id];
+    Control& control = state_.controls[id];
     if (control.timer == 0) return;
     g_source_remove(control.timer);
     control.timer = 0;
@@ -604,14 +537,14 @@ void GtkDesktop::stop_timer(ControlId id) {
 
 void GtkDesktop::start_core_timer(CoreTimer timer, std::int32_t delay_ms) {
     stop_core_timer(timer);
-    CoreTimerSource& pending = core_timers_[timer];
-    pending = {this, timer, 0};
+    CoreTimerSource& pending = state_.core_timers[timer];
+    pending = {&state_, timer, 0};
     pending.source = g_timeout_add(static_cast<guint>(delay_ms), on_core_timer_due, &pending);
 }
 
 void GtkDesktop::stop_core_timer(CoreTimer timer) {
-    const auto found = core_timers_.find(timer);
-    if (found == core_timers_.end() || found->second.source == 0) return;
+    const auto found = state_.core_timers.find(timer);
+    if (found == state_.core_timers.end() || found->second.source == 0) return;
     g_source_remove(found->second.source);
     found->second.source = 0;
 }
@@ -619,15 +552,15 @@ void GtkDesktop::stop_core_timer(CoreTimer timer) {
 gboolean GtkDesktop::on_core_timer_due(gpointer data) {
     auto* pending = static_cast<CoreTimerSource*>(data);
     pending->source = 0;  // one-shot: gone once this returns, whatever the event starts
-    pending->desktop->events_->on_core_timer(pending->timer);
+    pending->state->events->on_core_timer(pending->timer);
     return G_SOURCE_REMOVE;
 }
 
 std::optional<ControlId> GtkDesktop::focused_control() {
-    if (window_ == nullptr) return std::nullopt;
-    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window_));
+    if (state_.window == nullptr) return std::nullopt;
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(state_.window));
     if (focus == nullptr) return std::nullopt;
-    for (const auto& [id, control] : controls_) {
+    for (const auto& [id, control] : state_.controls) {
         if (control.widget == nullptr) continue;
         if (focus == control.widget || gtk_widget_is_ancestor(focus, control.widget)) return id;
     }
@@ -636,8 +569,8 @@ std::optional<ControlId> GtkDesktop::focused_control() {
 
 Rgb GtkDesktop::button_face_colour() {
     GdkRGBA colour{0.965, 0.961, 0.957, 1.0};
-    if (window_ != nullptr) {
-        GtkStyleContext* style = gtk_widget_get_style_context(window_);
+    if (state_.window != nullptr) {
+        GtkStyleContext* style = gtk_widget_get_style_context(state_.window);
         if (!gtk_style_context_lookup_color(style, "theme_bg_color", &colour)) {
             gtk_style_context_lookup_color(style, "theme_base_color", &colour);
         }
@@ -646,52 +579,18 @@ Rgb GtkDesktop::button_face_colour() {
     return {channel(colour.red), channel(colour.green), channel(colour.blue)};
 }
 
-void GtkDesktop::shell_open(std::string_view url, WindowRef) { open_in_default_browser(url, launch_); }
-
-void GtkDesktop::show_error_box(std::string_view title, std::string_view message) {
-    const std::string utf8_title = gbk_to_utf8(title);
-    const std::string utf8_message = gbk_to_utf8(message);
-    if (!display_open_) {
-        std::fprintf(stderr, "%s: %s: %s\n", kProgramName, utf8_title.c_str(), utf8_message.c_str());
-        return;
-    }
-    error_box_ = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
-                                        utf8_message.c_str());
-    gtk_window_set_title(GTK_WINDOW(error_box_), utf8_title.c_str());
-    gtk_dialog_run(GTK_DIALOG(error_box_));
-    gtk_widget_destroy(error_box_);
-    error_box_ = nullptr;
-}
-
-// A close request like any other; one that comes while the window is still being built waits
-// for the event loop, and one that comes while the start-failure box is up dismisses it.
-gboolean GtkDesktop::on_termination_signal(gpointer self) {
-    auto* desktop = static_cast<GtkDesktop*>(self);
-    if (desktop->error_box_ != nullptr) {
-        gtk_dialog_response(GTK_DIALOG(desktop->error_box_), GTK_RESPONSE_CLOSE);
-    } else if (desktop->loop_running_) {
-        desktop->events_->on_close_request();
-    } else {
-        desktop->close_requested_ = true;
-    }
-    return G_SOURCE_CONTINUE;
-}
-
-// Cancelled with the desktop, the answer then comes without a connection and touches nothing.
-void GtkDesktop::on_session_bus(GObject*, GAsyncResult* result, gpointer self) {
-    if (GDBusConnection* bus = g_bus_get_finish(result, nullptr)) static_cast<GtkDesktop*>(self)->session_bus_ = bus;
-}
+void GtkDesktop::shell_open(std::string_view url, WindowRef) { open_in_default_browser(url, state_.launch); }
 
 gboolean GtkDesktop::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
-    static_cast<GtkDesktop*>(self)->events_->on_close_request();
+    static_cast<GtkDesktop*>(self)->state_.events->on_close_request();
     return TRUE;  // the core destroys the window itself
 }
 
 void GtkDesktop::on_destroy(GtkWidget*, gpointer self) {
     auto* desktop = static_cast<GtkDesktop*>(self);
-    desktop->window_ = nullptr;
-    desktop->layout_ = nullptr;
-    desktop->events_->on_main_window_destroyed();
+    desktop->state_.window = nullptr;
+    desktop->state_.layout = nullptr;
+    desktop->state_.events->on_main_window_destroyed();
 }
 
 gboolean GtkDesktop::on_key_press(GtkWidget*, GdkEventKey* event, gpointer self) {
@@ -710,16 +609,16 @@ gboolean GtkDesktop::on_key_press(GtkWidget*, GdkEventKey* event, gpointer self)
     }
     const Modifiers modifiers{(event->state & GDK_SHIFT_MASK) != 0, (event->state & GDK_CONTROL_MASK) != 0,
                               (event->state & GDK_MOD1_MASK) != 0};
-    return static_cast<GtkDesktop*>(self)->events_->on_key_down(key, modifiers);
+    return static_cast<GtkDesktop*>(self)->state_.events->on_key_down(key, modifiers);
 }
 
 gboolean GtkDesktop::on_focus_in(GtkWidget*, GdkEventFocus*, gpointer self) {
-    static_cast<GtkDesktop*>(self)->events_->on_focus_in();
+    static_cast<GtkDesktop*>(self)->state_.events->on_focus_in();
     return FALSE;
 }
 
 gboolean GtkDesktop::on_focus_out(GtkWidget*, GdkEventFocus*, gpointer self) {
-    static_cast<GtkDesktop*>(self)->events_->on_focus_out();
+    static_cast<GtkDesktop*>(self)->state_.events->on_focus_out();
     return FALSE;
 }
 
