@@ -21,6 +21,7 @@
 #include "platform/gtk/page_policy.h"
 #include "platform/gtk/process.h"
 #include "platform/gtk/state.h"
+#include "platform/gtk/timers.h"
 #include "platform/gtk/web_sandbox.h"
 #include "platform/gtk/x11_frame.h"
 
@@ -57,7 +58,7 @@ public:
     ~GtkDesktop() override {
         leave_session_bus(state_);
         release_controls();
-        for (const auto& [timer, pending] : state_.core_timers) stop_core_timer(timer);
+        stop_core_timers(state_);
         if (state_.web_context != nullptr) g_object_unref(state_.web_context);
         stop_termination_signals(state_);
     }
@@ -109,10 +110,12 @@ public:
     }
     void web_show_page(ControlId id, std::string_view html, std::string_view url) override;
 
-    void start_timer(ControlId id, std::int32_t period_ms) override;
-    void stop_timer(ControlId id) override;
-    void start_core_timer(CoreTimer timer, std::int32_t delay_ms) override;
-    void stop_core_timer(CoreTimer timer) override;
+    void start_timer(ControlId id, std::int32_t period_ms) override { gtk::start_timer(state_, id, period_ms); }
+    void stop_timer(ControlId id) override { gtk::stop_timer(state_, id); }
+    void start_core_timer(CoreTimer timer, std::int32_t delay_ms) override {
+        gtk::start_core_timer(state_, timer, delay_ms);
+    }
+    void stop_core_timer(CoreTimer timer) override { gtk::stop_core_timer(state_, timer); }
     std::int64_t monotonic_ms() override { return g_get_monotonic_time() / 1000; }
 
     std::optional<ControlId> focused_control() override;
@@ -142,7 +145,6 @@ private:
     void release_controls();
     WebKitWebContext* web_context();
 
-    static gboolean on_core_timer_due(gpointer pending);
     static void on_scale_changed(GObject*, GParamSpec*, gpointer self);
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
@@ -510,50 +512,6 @@ void GtkDesktop::stack_controls(std::span<const ControlId> top_to_bottom) {
         if (control.widget == nullptr) continue;
         gtk_layout_put(GTK_LAYOUT(state_.layout), control.widget, control.rect.left, control.rect.top);
     }
-}
-
-void GtkDesktop::start_timer(ControlId id, std::int32_t period_ms) {
-    Control& control = state_.controls[id];
-    control.state = &state_;
-    control.id = id;
-    if (control.timer != 0) g_source_remove(control.timer);
-    control.timer = g_timeout_add(static_cast<guint>(period_ms),
-                                  [](gpointer data) {
-                                      auto* c = static_cast<Control*>(data);
-                                      const guint ticking = c->timer;
-                                      c->state->events->on_tick(c->id);
-                                      // Stopped or started anew by the tick: this source is done.
-                                      return c->timer == ticking ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
-                                  },
-                                  &control);
-}
-
-void GtkDesktop::stop_timer(ControlId id) {
-    Control& control = state_.controls[id];
-    if (control.timer == 0) return;
-    g_source_remove(control.timer);
-    control.timer = 0;
-}
-
-void GtkDesktop::start_core_timer(CoreTimer timer, std::int32_t delay_ms) {
-    stop_core_timer(timer);
-    CoreTimerSource& pending = state_.core_timers[timer];
-    pending = {&state_, timer, 0};
-    pending.source = g_timeout_add(static_cast<guint>(delay_ms), on_core_timer_due, &pending);
-}
-
-void GtkDesktop::stop_core_timer(CoreTimer timer) {
-    const auto found = state_.core_timers.find(timer);
-    if (found == state_.core_timers.end() || found->second.source == 0) return;
-    g_source_remove(found->second.source);
-    found->second.source = 0;
-}
-
-gboolean GtkDesktop::on_core_timer_due(gpointer data) {
-    auto* pending = static_cast<CoreTimerSource*>(data);
-    pending->source = 0;  // one-shot: gone once this returns, whatever the event starts
-    pending->state->events->on_core_timer(pending->timer);
-    return G_SOURCE_REMOVE;
 }
 
 std::optional<ControlId> GtkDesktop::focused_control() {
