@@ -13,8 +13,7 @@
 #include <string>
 
 #include "platform/desktop.h"
-#include "platform/gtk/button_label.h"
-#include "platform/gtk/cairo_canvas.h"
+#include "platform/gtk/controls.h"
 #include "platform/gtk/desktop_game.h"
 #include "platform/gtk/gbk.h"
 #include "platform/gtk/launch.h"
@@ -31,25 +30,8 @@ namespace {
 
 constexpr int kFrameAnswerTimeoutMs = 1000;
 
-// The engine hands each frame of a web view to GTK as one cairo image surface in device pixels,
-// and cairo makes none with more than 32767 rows or columns: a larger view is not drawn at all.
-constexpr int kMaxSurfaceSide = 32767;
-
 // Text size levels as the engine's text zoom: level 2 is the engine's normal size.
 constexpr std::array<double, 5> kTextZoom{0.7, 0.85, 1.0, 1.15, 1.3};
-
-std::string css_font(const FontDesign& font, const std::string& selector) {
-    std::string families;
-    for (const auto& family : font_families(font)) families += (families.empty() ? "\"" : ", \"") + family + "\"";
-    return selector + " { font-family: " + families + "; font-size: " + std::to_string(font.char_height) +
-           "px; font-weight: " + std::to_string(font.weight) + "; font-style: normal; }";
-}
-
-// Push buttons styled to exactly their design size: the theme's minimum sizes and padding
-// would make them larger.
-constexpr const char* kButtonCss =
-    "button.design-button { min-width: 0; min-height: 0; padding: 0 2px; margin: 0; box-shadow: none; }"
-    "button.design-button label { padding: 0; margin: 0; }";
 
 class GtkDesktop final : public Desktop {
 public:
@@ -57,7 +39,7 @@ public:
 
     ~GtkDesktop() override {
         leave_session_bus(state_);
-        release_controls();
+        release_controls(state_);
         stop_core_timers(state_);
         if (state_.web_context != nullptr) g_object_unref(state_.web_context);
         stop_termination_signals(state_);
@@ -89,15 +71,19 @@ public:
     void destroy_main_window() override;
 
     bool create_push_button(ControlId id, const Rect& rect, std::string_view text, const FontDesign& font,
-                            bool tab_stop) override;
-    bool create_painted_area(ControlId id, const Rect& rect, std::string_view text) override;
+                            bool tab_stop) override {
+        return gtk::create_push_button(state_, id, rect, text, font, tab_stop);
+    }
+    bool create_painted_area(ControlId id, const Rect& rect, std::string_view text) override {
+        return gtk::create_painted_area(state_, id, rect, text);
+    }
     bool create_web_view(ControlId id, const Rect& rect) override;
     bool create_timer(ControlId) override { return true; }  // a GLib timeout needs nothing beforehand
 
-    void stack_controls(std::span<const ControlId> top_to_bottom) override;
-    void show_control(ControlId id) override {
-        if (GtkWidget* widget = state_.controls[id].widget) gtk_widget_show(widget);
+    void stack_controls(std::span<const ControlId> top_to_bottom) override {
+        gtk::stack_controls(state_, top_to_bottom);
     }
+    void show_control(ControlId id) override { gtk::show_control(state_, id); }
 
     void web_set_offline(ControlId, bool) override;
     void web_set_silent(ControlId id, bool silent) override { state_.controls[id].silent = silent; }
@@ -118,10 +104,8 @@ public:
     void stop_core_timer(CoreTimer timer) override { gtk::stop_core_timer(state_, timer); }
     std::int64_t monotonic_ms() override { return g_get_monotonic_time() / 1000; }
 
-    std::optional<ControlId> focused_control() override;
-    void focus_control(ControlId id) override {
-        if (GtkWidget* widget = state_.controls[id].widget) gtk_widget_grab_focus(widget);
-    }
+    std::optional<ControlId> focused_control() override { return gtk::focused_control(state_); }
+    void focus_control(ControlId id) override { gtk::focus_control(state_, id); }
 
     Rgb button_face_colour() override;
 
@@ -137,12 +121,9 @@ public:
     void post_quit(int code) override { gtk::post_quit(state_, code); }
 
 private:
-    Control& adopt(ControlId id, GtkWidget* widget, const Rect& rect);
-    void size_control(const Control& control);
     static void report_page_events(Control& control);
     void size_to_outer(const FrameExtents& frame);
     void fit_client_area();
-    void release_controls();
     WebKitWebContext* web_context();
 
     static void on_scale_changed(GObject*, GParamSpec*, gpointer self);
@@ -156,29 +137,6 @@ private:
 
     State state_;
 };
-
-Control& GtkDesktop::adopt(ControlId id, GtkWidget* widget, const Rect& rect) {
-    Control& control = state_.controls[id];
-    control.state = &state_;
-    control.id = id;
-    control.widget = GTK_WIDGET(g_object_ref_sink(widget));
-    control.rect = rect;
-    size_control(control);
-    return control;
-}
-
-// Each control at its design size, but a web view no larger than the engine can draw at the
-// window's scale: at scale 2 a view of more than 16383 rows would stay blank.
-void GtkDesktop::size_control(const Control& control) {
-    int width = control.rect.width;
-    int height = control.rect.height;
-    if (WEBKIT_IS_WEB_VIEW(control.widget)) {
-        const int scale = gtk_widget_get_scale_factor(state_.window);
-        width = std::min(width, kMaxSurfaceSide / scale);
-        height = std::min(height, kMaxSurfaceSide / scale);
-    }
-    gtk_widget_set_size_request(control.widget, width, height);
-}
 
 bool GtkDesktop::create_main_window(const MainWindowSetup& setup, DesktopEvents& events) {
     if (!state_.display_open) return false;
@@ -205,11 +163,7 @@ bool GtkDesktop::create_main_window(const MainWindowSetup& setup, DesktopEvents&
     gtk_container_add(GTK_CONTAINER(state_.window), state_.layout);
     g_signal_connect(state_.layout, "draw", G_CALLBACK(on_draw_background), this);
 
-    GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(css, kButtonCss, -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(state_.window), GTK_STYLE_PROVIDER(css),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(css);
+    style_design_buttons(gtk_widget_get_screen(state_.window));
 
     g_signal_connect(state_.window, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(state_.window, "destroy", G_CALLBACK(on_destroy), this);
@@ -253,7 +207,7 @@ void GtkDesktop::on_scale_changed(GObject*, GParamSpec*, gpointer self) {
     auto* desktop = static_cast<GtkDesktop*>(self);
     desktop->fit_client_area();
     for (const auto& [id, control] : desktop->state_.controls) {
-        if (control.widget != nullptr) desktop->size_control(control);
+        if (control.widget != nullptr) size_control(desktop->state_, control);
     }
 }
 
@@ -267,71 +221,7 @@ gboolean GtkDesktop::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self)
 void GtkDesktop::destroy_main_window() {
     if (state_.window == nullptr) return;
     gtk_widget_destroy(state_.window);
-    release_controls();
-}
-
-void GtkDesktop::release_controls() {
-    for (auto& [id, control] : state_.controls) {
-        if (control.widget == nullptr) continue;
-        gtk_widget_destroy(control.widget);
-        g_object_unref(control.widget);
-        control.widget = nullptr;
-    }
-}
-
-bool GtkDesktop::create_push_button(ControlId id, const Rect& rect, std::string_view text, const FontDesign& font,
-                                    bool tab_stop) {
-    GtkWidget* button = gtk_button_new();
-    gtk_container_add(GTK_CONTAINER(button), button_label_new(gbk_to_utf8(text).c_str()));
-    const std::string name = "design-button-" + std::to_string(id);
-    gtk_widget_set_name(button, name.c_str());
-    GtkStyleContext* style = gtk_widget_get_style_context(button);
-    gtk_style_context_add_class(style, "design-button");
-
-    GtkCssProvider* css = gtk_css_provider_new();
-    const std::string rule = css_font(font, "#" + name);
-    gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
-    GtkWidget* label = gtk_bin_get_child(GTK_BIN(button));
-    gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    gtk_style_context_add_provider(gtk_widget_get_style_context(label), GTK_STYLE_PROVIDER(css),
-                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(css);
-
-    // Centred on every line, wrapping where the text is wider than the button.
-    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
-    gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
-    gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
-    gtk_label_set_max_width_chars(GTK_LABEL(label), 1);
-
-    gtk_widget_set_can_focus(button, tab_stop);
-    gtk_widget_set_can_default(button, FALSE);
-    gtk_widget_set_focus_on_click(button, TRUE);
-    Control& control = adopt(id, button, rect);
-    g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
-                         auto* c = static_cast<Control*>(data);
-                         c->state->events->on_clicked(c->id);
-                     }),
-                     &control);
-    return true;
-}
-
-bool GtkDesktop::create_painted_area(ControlId id, const Rect& rect, std::string_view text) {
-    GtkWidget* area = gtk_drawing_area_new();
-    gtk_widget_set_can_focus(area, FALSE);
-    atk_object_set_name(gtk_widget_get_accessible(area), gbk_to_utf8(text).c_str());
-    Control& control = adopt(id, area, rect);
-    g_signal_connect(area, "draw", G_CALLBACK(+[](GtkWidget* widget, cairo_t* cr, gpointer data) {
-                         auto* c = static_cast<Control*>(data);
-                         GdkRectangle dirty{};
-                         if (!gdk_cairo_get_clip_rectangle(cr, &dirty)) return TRUE;
-                         PangoContext* pango = gtk_widget_get_pango_context(widget);
-                         CairoCanvas canvas(cr, pango, pango_context_get_font_description(pango));
-                         c->state->events->on_paint(c->id, canvas,
-                                                       Rect{dirty.x, dirty.y, dirty.width, dirty.height});
-                         return TRUE;
-                     }),
-                     &control);
-    return true;
+    release_controls(state_);
 }
 
 // Cookies and cache live where a browser keeps them, so that a player stays logged in. Where
@@ -370,7 +260,7 @@ bool GtkDesktop::create_web_view(ControlId id, const Rect& rect) {
     // With acceleration a view this tall stays blank under a software renderer.
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_zoom_text_only(settings, TRUE);
-    Control& control = adopt(id, view, rect);
+    Control& control = adopt_control(state_, id, view, rect);
     apply_page_policy(WEBKIT_WEB_VIEW(view), [&control](std::string_view url, bool user_gesture) {
         control.state->events->on_outside_request(control.id, url, user_gesture);
     });
@@ -504,25 +394,6 @@ void GtkDesktop::web_set_text_size(ControlId id, int level) {
     GtkWidget* view = state_.controls[id].widget;
     if (view == nullptr || level < 0 || level >= static_cast<int>(kTextZoom.size())) return;
     webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(view), kTextZoom[static_cast<std::size_t>(level)]);
-}
-
-void GtkDesktop::stack_controls(std::span<const ControlId> top_to_bottom) {
-    for (auto id = top_to_bottom.rbegin(); id != top_to_bottom.rend(); ++id) {
-        Control& control = state_.controls[*id];
-        if (control.widget == nullptr) continue;
-        gtk_layout_put(GTK_LAYOUT(state_.layout), control.widget, control.rect.left, control.rect.top);
-    }
-}
-
-std::optional<ControlId> GtkDesktop::focused_control() {
-    if (state_.window == nullptr) return std::nullopt;
-    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(state_.window));
-    if (focus == nullptr) return std::nullopt;
-    for (const auto& [id, control] : state_.controls) {
-        if (control.widget == nullptr) continue;
-        if (focus == control.widget || gtk_widget_is_ancestor(focus, control.widget)) return id;
-    }
-    return std::nullopt;
 }
 
 Rgb GtkDesktop::button_face_colour() {
