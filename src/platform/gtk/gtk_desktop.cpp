@@ -17,6 +17,7 @@
 #include "platform/gtk/desktop_game.h"
 #include "platform/gtk/gbk.h"
 #include "platform/gtk/launch.h"
+#include "platform/gtk/main_window.h"
 #include "platform/gtk/page_policy.h"
 #include "platform/gtk/process.h"
 #include "platform/gtk/state.h"
@@ -27,8 +28,6 @@
 namespace tessaryn {
 namespace gtk {
 namespace {
-
-constexpr int kFrameAnswerTimeoutMs = 1000;
 
 // Text size levels as the engine's text zoom: level 2 is the engine's normal size.
 constexpr std::array<double, 5> kTextZoom{0.7, 0.85, 1.0, 1.15, 1.3};
@@ -49,26 +48,14 @@ public:
     bool init_embedding() override { return true; }
     void release_embedding() override {}
 
-    Size primary_screen_size() override {
-        if (!state_.display_open) return {};
-        GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
-        if (monitor == nullptr) monitor = gdk_display_get_monitor(gdk_display_get_default(), 0);
-        if (monitor == nullptr) return {};
-        GdkRectangle geometry{};
-        gdk_monitor_get_geometry(monitor, &geometry);
-        return {geometry.width, geometry.height};
-    }
+    Size primary_screen_size() override { return gtk::primary_screen_size(state_); }
 
-    bool create_main_window(const MainWindowSetup& setup, DesktopEvents& events) override;
-    WindowRef main_window_ref() override {
-        if (state_.window == nullptr || !gtk_widget_get_realized(state_.window)) return 0;
-        return static_cast<WindowRef>(reinterpret_cast<std::uintptr_t>(gtk_widget_get_window(state_.window)));
+    bool create_main_window(const MainWindowSetup& setup, DesktopEvents& events) override {
+        return gtk::create_main_window(state_, setup, events);
     }
-    void show_main_window() override {
-        gtk_widget_show(state_.layout);
-        gtk_window_present(GTK_WINDOW(state_.window));
-    }
-    void destroy_main_window() override;
+    WindowRef main_window_ref() override { return gtk::main_window_ref(state_); }
+    void show_main_window() override { gtk::show_main_window(state_); }
+    void destroy_main_window() override { gtk::destroy_main_window(state_); }
 
     bool create_push_button(ControlId id, const Rect& rect, std::string_view text, const FontDesign& font,
                             bool tab_stop) override {
@@ -107,7 +94,7 @@ public:
     std::optional<ControlId> focused_control() override { return gtk::focused_control(state_); }
     void focus_control(ControlId id) override { gtk::focus_control(state_, id); }
 
-    Rgb button_face_colour() override;
+    Rgb button_face_colour() override { return gtk::button_face_colour(state_); }
 
     // A launch through GIO takes no owner window, so no window of this desktop can serve as one.
     WindowRef find_top_level_window(std::string_view, WindowRef) override { return 0; }
@@ -122,107 +109,10 @@ public:
 
 private:
     static void report_page_events(Control& control);
-    void size_to_outer(const FrameExtents& frame);
-    void fit_client_area();
     WebKitWebContext* web_context();
-
-    static void on_scale_changed(GObject*, GParamSpec*, gpointer self);
-    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
-    static void on_destroy(GtkWidget*, gpointer self);
-    static gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer self);
-    static gboolean on_focus_in(GtkWidget*, GdkEventFocus*, gpointer self);
-    static gboolean on_focus_out(GtkWidget*, GdkEventFocus*, gpointer self);
-    static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
-    static gboolean on_draw_background(GtkWidget* widget, cairo_t* cr, gpointer self);
 
     State state_;
 };
-
-bool GtkDesktop::create_main_window(const MainWindowSetup& setup, DesktopEvents& events) {
-    if (!state_.display_open) return false;
-    state_.events = &events;
-    state_.outer = setup.outer;
-
-    state_.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    GtkWindow* window = GTK_WINDOW(state_.window);
-    gtk_window_set_title(window, gbk_to_utf8(setup.title).c_str());
-    gtk_window_set_resizable(window, FALSE);
-    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_NORMAL);
-    if (setup.icon.rgba.size() == std::size_t{IconImage::kSide} * IconImage::kSide * 4) {
-        GBytes* bytes = g_bytes_new(setup.icon.rgba.data(), setup.icon.rgba.size());
-        GdkPixbuf* icon = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, IconImage::kSide,
-                                                    IconImage::kSide, IconImage::kSide * 4);
-        gtk_window_set_icon(window, icon);
-        g_object_unref(icon);
-        g_bytes_unref(bytes);
-    }
-
-    // A GtkLayout, unlike a GtkFixed, does not grow the window to its tallest child, takes
-    // negative positions, and paints its children in the order they were put in.
-    state_.layout = gtk_layout_new(nullptr, nullptr);
-    gtk_container_add(GTK_CONTAINER(state_.window), state_.layout);
-    g_signal_connect(state_.layout, "draw", G_CALLBACK(on_draw_background), this);
-
-    style_design_buttons(gtk_widget_get_screen(state_.window));
-
-    g_signal_connect(state_.window, "delete-event", G_CALLBACK(on_delete), this);
-    g_signal_connect(state_.window, "destroy", G_CALLBACK(on_destroy), this);
-    g_signal_connect(state_.window, "key-press-event", G_CALLBACK(on_key_press), this);
-    g_signal_connect(state_.window, "focus-in-event", G_CALLBACK(on_focus_in), this);
-    g_signal_connect(state_.window, "focus-out-event", G_CALLBACK(on_focus_out), this);
-    g_signal_connect(state_.window, "configure-event", G_CALLBACK(on_configure), this);
-    g_signal_connect(state_.window, "notify::scale-factor", G_CALLBACK(on_scale_changed), this);
-
-    gtk_widget_realize(state_.window);
-    GdkWindow* gdk_window = gtk_widget_get_window(state_.window);
-    gdk_window_set_functions(gdk_window, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
-    gdk_window_set_decorations(gdk_window,
-                               static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
-    size_to_outer(request_frame_extents(gdk_window, kFrameAnswerTimeoutMs));
-    return true;
-}
-
-// With north-west gravity the position given is that of the frame's top-left corner.
-void GtkDesktop::size_to_outer(const FrameExtents& frame) {
-    state_.frame = frame;
-    fit_client_area();
-    // As a position the user asked for, which window managers keep even partly off the screen.
-    GdkGeometry unused{};
-    gtk_window_set_geometry_hints(GTK_WINDOW(state_.window), nullptr, &unused, GDK_HINT_USER_POS);
-    gtk_window_move(GTK_WINDOW(state_.window), state_.outer.left, state_.outer.top);
-}
-
-// The client area is what the outer size leaves inside the frame. The window manager gives its
-// frame in device pixels, the window's size is in the desktop's scaled ones.
-void GtkDesktop::fit_client_area() {
-    const int scale = gtk_widget_get_scale_factor(state_.window);
-    const int width = (state_.outer.width * scale - state_.frame.left - state_.frame.right) / scale;
-    const int height = (state_.outer.height * scale - state_.frame.top - state_.frame.bottom) / scale;
-    gtk_widget_set_size_request(state_.layout, width, height);
-    gtk_window_resize(GTK_WINDOW(state_.window), width, height);
-}
-
-// The desktop's scale changed under the running program: the window stays where it is.
-void GtkDesktop::on_scale_changed(GObject*, GParamSpec*, gpointer self) {
-    auto* desktop = static_cast<GtkDesktop*>(self);
-    desktop->fit_client_area();
-    for (const auto& [id, control] : desktop->state_.controls) {
-        if (control.widget != nullptr) size_control(desktop->state_, control);
-    }
-}
-
-gboolean GtkDesktop::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {
-    auto* desktop = static_cast<GtkDesktop*>(self);
-    const auto frame = frame_extents(gtk_widget_get_window(desktop->state_.window));
-    if (frame && *frame != desktop->state_.frame) desktop->size_to_outer(*frame);
-    return FALSE;
-}
-
-void GtkDesktop::destroy_main_window() {
-    if (state_.window == nullptr) return;
-    gtk_widget_destroy(state_.window);
-    release_controls(state_);
-}
 
 // Cookies and cache live where a browser keeps them, so that a player stays logged in. Where
 // those folders cannot be written (a read-only home), the engine keeps everything in memory for
@@ -396,70 +286,7 @@ void GtkDesktop::web_set_text_size(ControlId id, int level) {
     webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(view), kTextZoom[static_cast<std::size_t>(level)]);
 }
 
-Rgb GtkDesktop::button_face_colour() {
-    GdkRGBA colour{0.965, 0.961, 0.957, 1.0};
-    if (state_.window != nullptr) {
-        GtkStyleContext* style = gtk_widget_get_style_context(state_.window);
-        if (!gtk_style_context_lookup_color(style, "theme_bg_color", &colour)) {
-            gtk_style_context_lookup_color(style, "theme_base_color", &colour);
-        }
-    }
-    auto channel = [](double value) { return static_cast<std::uint8_t>(value * 255.0 + 0.5); };
-    return {channel(colour.red), channel(colour.green), channel(colour.blue)};
-}
-
 void GtkDesktop::shell_open(std::string_view url, WindowRef) { open_in_default_browser(url, state_.launch); }
-
-gboolean GtkDesktop::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
-    static_cast<GtkDesktop*>(self)->state_.events->on_close_request();
-    return TRUE;  // the core destroys the window itself
-}
-
-void GtkDesktop::on_destroy(GtkWidget*, gpointer self) {
-    auto* desktop = static_cast<GtkDesktop*>(self);
-    desktop->state_.window = nullptr;
-    desktop->state_.layout = nullptr;
-    desktop->state_.events->on_main_window_destroyed();
-}
-
-gboolean GtkDesktop::on_key_press(GtkWidget*, GdkEventKey* event, gpointer self) {
-    Key key = Key::other;
-    switch (event->keyval) {
-    case GDK_KEY_Escape:
-        key = Key::escape;
-        break;
-    case GDK_KEY_Tab:
-    case GDK_KEY_ISO_Left_Tab:
-    case GDK_KEY_KP_Tab:
-        key = Key::tab;
-        break;
-    default:
-        break;
-    }
-    const Modifiers modifiers{(event->state & GDK_SHIFT_MASK) != 0, (event->state & GDK_CONTROL_MASK) != 0,
-                              (event->state & GDK_MOD1_MASK) != 0};
-    return static_cast<GtkDesktop*>(self)->state_.events->on_key_down(key, modifiers);
-}
-
-gboolean GtkDesktop::on_focus_in(GtkWidget*, GdkEventFocus*, gpointer self) {
-    static_cast<GtkDesktop*>(self)->state_.events->on_focus_in();
-    return FALSE;
-}
-
-gboolean GtkDesktop::on_focus_out(GtkWidget*, GdkEventFocus*, gpointer self) {
-    static_cast<GtkDesktop*>(self)->state_.events->on_focus_out();
-    return FALSE;
-}
-
-gboolean GtkDesktop::on_draw_background(GtkWidget* widget, cairo_t* cr, gpointer self) {
-    const Rgb face = static_cast<GtkDesktop*>(self)->button_face_colour();
-    GtkLayout* layout = GTK_LAYOUT(widget);
-    if (gtk_cairo_should_draw_window(cr, gtk_layout_get_bin_window(layout))) {
-        cairo_set_source_rgb(cr, face.r / 255.0, face.g / 255.0, face.b / 255.0);
-        cairo_paint(cr);
-    }
-    return FALSE;
-}
 
 }  // namespace
 }  // namespace gtk
