@@ -68,8 +68,9 @@ void watch_termination_signals(State& state) {
     }
 }
 
-// The name and icon the desktop shows for the program and its sound. Set before GTK and the
-// engine start: the engine's processes take it from the program's environment.
+// The name and icon the desktop shows for the program and its sound, so that the desktop's volume
+// mixer lists the game's sound under the program's own name. Set before GTK and the engine start:
+// the engine's processes take it from the program's environment.
 void set_display_name(LaunchEnvironment& launch) {
     g_set_application_name(kApplicationName);
     std::string properties = kSoundProperties;
