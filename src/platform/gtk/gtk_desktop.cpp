@@ -1,782 +1,96 @@
 // The desktop on Linux: GTK 3 for the window and its controls, WebKitGTK for the game view,
-// GIO for the default browser.
-#include <gdk/gdkx.h>
-#include <gio/gdesktopappinfo.h>
-#include <glib/gstdio.h>
-#include <gtk/gtk.h>
-#include <unistd.h>
-#include <webkit2/webkit2.h>
-
-#include <algorithm>
-#include <array>
-#include <cstdio>
-#include <map>
-#include <string>
-
+// GIO for the default browser. Each part is a file of functions over one shared state; this
+// class puts them behind the desktop interface.
 #include "platform/desktop.h"
-#include "platform/gtk/button_label.h"
-#include "platform/gtk/cairo_canvas.h"
-#include "platform/gtk/desktop_game.h"
-#include "platform/gtk/gbk.h"
-#include "platform/gtk/page_policy.h"
-#include "platform/gtk/session.h"
-#include "platform/gtk/web_sandbox.h"
-#include "platform/gtk/x11_frame.h"
+#include "platform/gtk/controls.h"
+#include "platform/gtk/launch.h"
+#include "platform/gtk/main_window.h"
+#include "platform/gtk/process.h"
+#include "platform/gtk/state.h"
+#include "platform/gtk/timers.h"
+#include "platform/gtk/web_view.h"
 
 namespace tessaryn {
 namespace gtk {
 namespace {
 
-constexpr int kFrameAnswerTimeoutMs = 1000;
-constexpr const char* kNoDmabufRenderer = "WEBKIT_DISABLE_DMABUF_RENDERER";
-// Names the program in its messages and its folders of the game view's data and cache.
-constexpr const char* kProgramName = "tessaryn-desktop";
-// The window's class, so that the desktop matches the running window to its desktop entry.
-constexpr const char* kApplicationId = TESSARYN_APP_ID;
-
-// The engine hands each frame of a web view to GTK as one cairo image surface in device pixels,
-// and cairo makes none with more than 32767 rows or columns: a larger view is not drawn at all.
-constexpr int kMaxSurfaceSide = 32767;
-
-// Text size levels as the engine's text zoom: level 2 is the engine's normal size.
-constexpr std::array<double, 5> kTextZoom{0.7, 0.85, 1.0, 1.15, 1.3};
-
-std::string css_font(const FontDesign& font, const std::string& selector) {
-    std::string families;
-    for (const auto& family : font_families(font)) families += (families.empty() ? "\"" : ", \"") + family + "\"";
-    return selector + " { font-family: " + families + "; font-size: " + std::to_string(font.char_height) +
-           "px; font-weight: " + std::to_string(font.weight) + "; font-style: normal; }";
-}
-
-// Push buttons styled to exactly their design size: the theme's minimum sizes and padding
-// would make them larger.
-constexpr const char* kButtonCss =
-    "button.design-button { min-width: 0; min-height: 0; padding: 0 2px; margin: 0; box-shadow: none; }"
-    "button.design-button label { padding: 0; margin: 0; }";
-
 class GtkDesktop final : public Desktop {
 public:
-    GtkDesktop() : bus_kept_off_(keep_off_autolaunched_bus()), termination_signals_(on_termination_signal, this) {
-        // The game view draws without acceleration, so the engine's GPU renderer, which it would
-        // otherwise set up at start, is never used: without it the program takes 4 MiB less.
-        if (g_getenv(kNoDmabufRenderer) == nullptr) no_dmabuf_renderer_set_here_ = g_setenv(kNoDmabufRenderer, "1", TRUE);
-        // X11 first: only there can the program place its window and learn the frame size.
-        gdk_set_allowed_backends("x11,*");
-        g_set_prgname(kApplicationId);
-        set_display_name();
-        display_open_ = gtk_init_check(nullptr, nullptr);
-        // After the start-up, which would give the class a capital first letter.
-        gdk_set_program_class(kApplicationId);
-        // A launch of the default browser announces itself on the session bus: connected now,
-        // in the background, the launch does not wait for the connection.
-        g_bus_get(G_BUS_TYPE_SESSION, bus_cancellable_, on_session_bus, this);
-    }
+    GtkDesktop() { start_process(state_); }
 
     ~GtkDesktop() override {
-        g_cancellable_cancel(bus_cancellable_);
-        g_object_unref(bus_cancellable_);
-        if (session_bus_ != nullptr) g_object_unref(session_bus_);
-        release_controls();
-        for (const auto& [timer, pending] : core_timers_) stop_core_timer(timer);
-        if (web_context_ != nullptr) g_object_unref(web_context_);
+        leave_session_bus(state_);
+        release_controls(state_);
+        stop_core_timers(state_);
+        release_web_context(state_);
+        stop_termination_signals(state_);
     }
 
     // WebKitGTK needs no component services of the desktop.
     bool init_embedding() override { return true; }
     void release_embedding() override {}
 
-    Size primary_screen_size() override {
-        if (!display_open_) return {};
-        GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
-        if (monitor == nullptr) monitor = gdk_display_get_monitor(gdk_display_get_default(), 0);
-        if (monitor == nullptr) return {};
-        GdkRectangle geometry{};
-        gdk_monitor_get_geometry(monitor, &geometry);
-        return {geometry.width, geometry.height};
-    }
+    Size primary_screen_size() override { return gtk::primary_screen_size(state_); }
 
-    bool create_main_window(const MainWindowSetup& setup, DesktopEvents& events) override;
-    WindowRef main_window_ref() override {
-        if (window_ == nullptr || !gtk_widget_get_realized(window_)) return 0;
-        return static_cast<WindowRef>(reinterpret_cast<std::uintptr_t>(gtk_widget_get_window(window_)));
+    bool create_main_window(const MainWindowSetup& setup, DesktopEvents& events) override {
+        return gtk::create_main_window(state_, setup, events);
     }
-    void show_main_window() override {
-        gtk_widget_show(layout_);
-        gtk_window_present(GTK_WINDOW(window_));
-    }
-    void destroy_main_window() override;
+    WindowRef main_window_ref() override { return gtk::main_window_ref(state_); }
+    void show_main_window() override { gtk::show_main_window(state_); }
+    void destroy_main_window() override { gtk::destroy_main_window(state_); }
 
     bool create_push_button(ControlId id, const Rect& rect, std::string_view text, const FontDesign& font,
-                            bool tab_stop) override;
-    bool create_painted_area(ControlId id, const Rect& rect, std::string_view text) override;
-    bool create_web_view(ControlId id, const Rect& rect) override;
+                            bool tab_stop) override {
+        return gtk::create_push_button(state_, id, rect, text, font, tab_stop);
+    }
+    bool create_painted_area(ControlId id, const Rect& rect, std::string_view text) override {
+        return gtk::create_painted_area(state_, id, rect, text);
+    }
+    bool create_web_view(ControlId id, const Rect& rect) override { return gtk::create_web_view(state_, id, rect); }
     bool create_timer(ControlId) override { return true; }  // a GLib timeout needs nothing beforehand
 
-    void stack_controls(std::span<const ControlId> top_to_bottom) override;
-    void show_control(ControlId id) override {
-        if (GtkWidget* widget = controls_[id].widget) gtk_widget_show(widget);
+    void stack_controls(std::span<const ControlId> top_to_bottom) override {
+        gtk::stack_controls(state_, top_to_bottom);
     }
+    void show_control(ControlId id) override { gtk::show_control(state_, id); }
 
-    void web_set_offline(ControlId, bool) override;
-    void web_set_silent(ControlId id, bool silent) override { controls_[id].silent = silent; }
-    void web_set_text_size(ControlId id, int level) override;
-    void web_navigate(ControlId id, std::string_view url) override {
-        Control& control = controls_[id];
-        if (control.widget == nullptr) return;
-        control.own_page_for.clear();
-        webkit_web_view_load_uri(WEBKIT_WEB_VIEW(control.widget), std::string(url).c_str());
+    // Online is the engine's only mode: it has no cache-only loading to switch to.
+    void web_set_offline(ControlId, bool) override {}
+    void web_set_silent(ControlId id, bool silent) override { gtk::web_set_silent(state_, id, silent); }
+    void web_set_text_size(ControlId id, int level) override { gtk::web_set_text_size(state_, id, level); }
+    void web_navigate(ControlId id, std::string_view url) override { gtk::web_navigate(state_, id, url); }
+    void web_show_page(ControlId id, std::string_view html, std::string_view url) override {
+        gtk::web_show_page(state_, id, html, url);
     }
-    void web_show_page(ControlId id, std::string_view html, std::string_view url) override;
-    void web_end_page_process(ControlId id) override {
-        if (GtkWidget* view = controls_[id].widget) webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(view));
-    }
+    void web_end_page_process(ControlId id) override { gtk::web_end_page_process(state_, id); }
 
-    void start_timer(ControlId id, std::int32_t period_ms) override;
-    void stop_timer(ControlId id) override;
-    void start_core_timer(CoreTimer timer, std::int32_t delay_ms) override;
-    void stop_core_timer(CoreTimer timer) override;
+    void start_timer(ControlId id, std::int32_t period_ms) override { gtk::start_timer(state_, id, period_ms); }
+    void stop_timer(ControlId id) override { gtk::stop_timer(state_, id); }
+    void start_core_timer(CoreTimer timer, std::int32_t delay_ms) override {
+        gtk::start_core_timer(state_, timer, delay_ms);
+    }
+    void stop_core_timer(CoreTimer timer) override { gtk::stop_core_timer(state_, timer); }
     std::int64_t monotonic_ms() override { return g_get_monotonic_time() / 1000; }
 
-    std::optional<ControlId> focused_control() override;
-    void focus_control(ControlId id) override {
-        if (GtkWidget* widget = controls_[id].widget) gtk_widget_grab_focus(widget);
-    }
+    std::optional<ControlId> focused_control() override { return gtk::focused_control(state_); }
+    void focus_control(ControlId id) override { gtk::focus_control(state_, id); }
 
-    Rgb button_face_colour() override;
+    Rgb button_face_colour() override { return gtk::button_face_colour(state_); }
 
     // A launch through GIO takes no owner window, so no window of this desktop can serve as one.
     WindowRef find_top_level_window(std::string_view, WindowRef) override { return 0; }
-    void shell_open(std::string_view url, WindowRef owner) override;
+    void shell_open(std::string_view url, WindowRef) override { open_in_default_browser(url, state_.launch); }
 
-    void show_error_box(std::string_view title, std::string_view message) override;
+    void show_error_box(std::string_view title, std::string_view message) override {
+        gtk::show_error_box(state_, title, message);
+    }
 
-    int run_event_loop() override {
-        loop_running_ = true;
-        if (close_requested_) {
-            // Ahead of the timers that fell due meanwhile: the close was asked for before them.
-            g_idle_add_full(
-                G_PRIORITY_HIGH,
-                [](gpointer self) {
-                    static_cast<GtkDesktop*>(self)->events_->on_close_request();
-                    return G_SOURCE_REMOVE;
-                },
-                this, nullptr);
-        }
-        gtk_main();
-        loop_running_ = false;
-        return quit_code_;
-    }
-    void post_quit(int code) override {
-        quit_code_ = code;
-        gtk_main_quit();
-    }
+    int run_event_loop() override { return gtk::run_event_loop(state_); }
+    void post_quit(int code) override { gtk::post_quit(state_, code); }
 
 private:
-    struct Control {
-        GtkDesktop* desktop = nullptr;
-        ControlId id = 0;
-        GtkWidget* widget = nullptr;  // referenced from creation until the window is gone
-        Rect rect;
-        guint timer = 0;
-        bool silent = false;
-        std::string own_page_for;  // the URL whose place the program's own page is taking
-    };
-
-    Control& adopt(ControlId id, GtkWidget* widget, const Rect& rect);
-    void size_control(const Control& control);
-    static void report_page_events(Control& control);
-    void size_to_outer(const FrameExtents& frame);
-    void fit_client_area();
-    void release_controls();
-    WebKitWebContext* web_context();
-
-    static gboolean on_core_timer_due(gpointer pending);
-    static gboolean on_termination_signal(gpointer self);
-    static void on_scale_changed(GObject*, GParamSpec*, gpointer self);
-    static void on_session_bus(GObject*, GAsyncResult* result, gpointer self);
-    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
-    static void on_destroy(GtkWidget*, gpointer self);
-    static gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer self);
-    static gboolean on_focus_in(GtkWidget*, GdkEventFocus*, gpointer self);
-    static gboolean on_focus_out(GtkWidget*, GdkEventFocus*, gpointer self);
-    static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
-    static gboolean on_draw_background(GtkWidget* widget, cairo_t* cr, gpointer self);
-
-    bool bus_kept_off_ = false;
-    TerminationSignals termination_signals_;
-    bool display_open_ = false;
-    DesktopEvents* events_ = nullptr;
-    GtkWidget* window_ = nullptr;
-    GtkWidget* layout_ = nullptr;
-    Rect outer_;
-    FrameExtents frame_;
-    std::map<ControlId, Control> controls_;  // nodes stay put: signal handlers hold their address
-    struct CoreTimerSource {
-        GtkDesktop* desktop = nullptr;
-        CoreTimer timer{};
-        guint source = 0;
-    };
-    std::map<CoreTimer, CoreTimerSource> core_timers_;  // nodes stay put: the sources hold their address
-    WebKitWebContext* web_context_ = nullptr;
-    GtkWidget* error_box_ = nullptr;
-    bool loop_running_ = false;
-    bool close_requested_ = false;  // before the event loop ran
-    GCancellable* bus_cancellable_ = g_cancellable_new();
-    GDBusConnection* session_bus_ = nullptr;  // held so that every launch finds it connected
-    bool no_dmabuf_renderer_set_here_ = false;
-    int quit_code_ = 0;
+    State state_;
 };
-
-GtkDesktop::Control& GtkDesktop::adopt(ControlId id, GtkWidget* widget, const Rect& rect) {
-    Control& control = controls_[id];
-    control.desktop = this;
-    control.id = id;
-    control.widget = GTK_WIDGET(g_object_ref_sink(widget));
-    control.rect = rect;
-    size_control(control);
-    return control;
-}
-
-// Each control at its design size, but a web view no larger than the engine can draw at the
-// window's scale: at scale 2 a view of more than 16383 rows would stay blank.
-void GtkDesktop::size_control(const Control& control) {
-    int width = control.rect.width;
-    int height = control.rect.height;
-    if (WEBKIT_IS_WEB_VIEW(control.widget)) {
-        const int scale = gtk_widget_get_scale_factor(window_);
-        width = std::min(width, kMaxSurfaceSide / scale);
-        height = std::min(height, kMaxSurfaceSide / scale);
-    }
-    gtk_widget_set_size_request(control.widget, width, height);
-}
-
-bool GtkDesktop::create_main_window(const MainWindowSetup& setup, DesktopEvents& events) {
-    if (!display_open_) return false;
-    events_ = &events;
-    outer_ = setup.outer;
-
-    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    GtkWindow* window = GTK_WINDOW(window_);
-    gtk_window_set_title(window, gbk_to_utf8(setup.title).c_str());
-    gtk_window_set_resizable(window, FALSE);
-    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_NORMAL);
-    if (setup.icon.rgba.size() == std::size_t{IconImage::kSide} * IconImage::kSide * 4) {
-        GBytes* bytes = g_bytes_new(setup.icon.rgba.data(), setup.icon.rgba.size());
-        GdkPixbuf* icon = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, IconImage::kSide,
-                                                    IconImage::kSide, IconImage::kSide * 4);
-        gtk_window_set_icon(window, icon);
-        g_object_unref(icon);
-        g_bytes_unref(bytes);
-    }
-
-    // A GtkLayout, unlike a GtkFixed, does not grow the window to its tallest child, takes
-    // negative positions, and paints its children in the order they were put in.
-    layout_ = gtk_layout_new(nullptr, nullptr);
-    gtk_container_add(GTK_CONTAINER(window_), layout_);
-    g_signal_connect(layout_, "draw", G_CALLBACK(on_draw_background), this);
-
-    GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(css, kButtonCss, -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(window_), GTK_STYLE_PROVIDER(css),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(css);
-
-    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
-    g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
-    g_signal_connect(window_, "key-press-event", G_CALLBACK(on_key_press), this);
-    g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
-    g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
-    g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
-    g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(on_scale_changed), this);
-
-    gtk_widget_realize(window_);
-    GdkWindow* gdk_window = gtk_widget_get_window(window_);
-    gdk_window_set_functions(gdk_window, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
-    gdk_window_set_decorations(gdk_window,
-                               static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
-    size_to_outer(request_frame_extents(gdk_window, kFrameAnswerTimeoutMs));
-    return true;
-}
-
-// With north-west gravity the position given is that of the frame's top-left corner.
-void GtkDesktop::size_to_outer(const FrameExtents& frame) {
-    frame_ = frame;
-    fit_client_area();
-    // As a position the user asked for, which window managers keep even partly off the screen.
-    GdkGeometry unused{};
-    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &unused, GDK_HINT_USER_POS);
-    gtk_window_move(GTK_WINDOW(window_), outer_.left, outer_.top);
-}
-
-// The client area is what the outer size leaves inside the frame. The window manager gives its
-// frame in device pixels, the window's size is in the desktop's scaled ones.
-void GtkDesktop::fit_client_area() {
-    const int scale = gtk_widget_get_scale_factor(window_);
-    const int width = (outer_.width * scale - frame_.left - frame_.right) / scale;
-    const int height = (outer_.height * scale - frame_.top - frame_.bottom) / scale;
-    gtk_widget_set_size_request(layout_, width, height);
-    gtk_window_resize(GTK_WINDOW(window_), width, height);
-}
-
-// The desktop's scale changed under the running program: the window stays where it is.
-void GtkDesktop::on_scale_changed(GObject*, GParamSpec*, gpointer self) {
-    auto* desktop = static_cast<GtkDesktop*>(self);
-    desktop->fit_client_area();
-    for (const auto& [id, control] : desktop->controls_) {
-        if (control.widget != nullptr) desktop->size_control(control);
-    }
-}
-
-gboolean GtkDesktop::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {
-    auto* desktop = static_cast<GtkDesktop*>(self);
-    const auto frame = frame_extents(gtk_widget_get_window(desktop->window_));
-    if (frame && *frame != desktop->frame_) desktop->size_to_outer(*frame);
-    return FALSE;
-}
-
-void GtkDesktop::destroy_main_window() {
-    if (window_ == nullptr) return;
-    gtk_widget_destroy(window_);
-    release_controls();
-}
-
-void GtkDesktop::release_controls() {
-    for (auto& [id, control] : controls_) {
-        if (control.widget == nullptr) continue;
-        gtk_widget_destroy(control.widget);
-        g_object_unref(control.widget);
-        control.widget = nullptr;
-    }
-}
-
-bool GtkDesktop::create_push_button(ControlId id, const Rect& rect, std::string_view text, const FontDesign& font,
-                                    bool tab_stop) {
-    GtkWidget* button = gtk_button_new();
-    gtk_container_add(GTK_CONTAINER(button), button_label_new(gbk_to_utf8(text).c_str()));
-    const std::string name = "design-button-" + std::to_string(id);
-    gtk_widget_set_name(button, name.c_str());
-    GtkStyleContext* style = gtk_widget_get_style_context(button);
-    gtk_style_context_add_class(style, "design-button");
-
-    GtkCssProvider* css = gtk_css_provider_new();
-    const std::string rule = css_font(font, "#" + name);
-    gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
-    GtkWidget* label = gtk_bin_get_child(GTK_BIN(button));
-    gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    gtk_style_context_add_provider(gtk_widget_get_style_context(label), GTK_STYLE_PROVIDER(css),
-                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(css);
-
-    // Centred on every line, wrapping where the text is wider than the button.
-    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
-    gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
-    gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
-    gtk_label_set_max_width_chars(GTK_LABEL(label), 1);
-
-    gtk_widget_set_can_focus(button, tab_stop);
-    gtk_widget_set_can_default(button, FALSE);
-    gtk_widget_set_focus_on_click(button, TRUE);
-    Control& control = adopt(id, button, rect);
-    g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
-                         auto* c = static_cast<Control*>(data);
-                         c->desktop->events_->on_clicked(c->id);
-                     }),
-                     &control);
-    return true;
-}
-
-bool GtkDesktop::create_painted_area(ControlId id, const Rect& rect, std::string_view text) {
-    GtkWidget* area = gtk_drawing_area_new();
-    gtk_widget_set_can_focus(area, FALSE);
-    atk_object_set_name(gtk_widget_get_accessible(area), gbk_to_utf8(text).c_str());
-    Control& control = adopt(id, area, rect);
-    g_signal_connect(area, "draw", G_CALLBACK(+[](GtkWidget* widget, cairo_t* cr, gpointer data) {
-                         auto* c = static_cast<Control*>(data);
-                         GdkRectangle dirty{};
-                         if (!gdk_cairo_get_clip_rectangle(cr, &dirty)) return TRUE;
-                         PangoContext* pango = gtk_widget_get_pango_context(widget);
-                         CairoCanvas canvas(cr, pango, pango_context_get_font_description(pango));
-                         c->desktop->events_->on_paint(c->id, canvas,
-                                                       Rect{dirty.x, dirty.y, dirty.width, dirty.height});
-                         return TRUE;
-                     }),
-                     &control);
-    return true;
-}
-
-// Cookies and cache live where a browser keeps them, so that a player stays logged in. Where
-// those folders cannot be written (a read-only home), the engine keeps everything in memory for
-// the run: on disk it would lose the page's storage between one load and the next.
-WebKitWebContext* GtkDesktop::web_context() {
-    if (web_context_ != nullptr) return web_context_;
-    gchar* data_dir = g_build_filename(g_get_user_data_dir(), kProgramName, nullptr);
-    gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), kProgramName, nullptr);
-    auto writable = [](const gchar* dir) { return g_mkdir_with_parents(dir, 0700) == 0 && g_access(dir, W_OK) == 0; };
-    const bool on_disk = writable(data_dir) && writable(cache_dir);
-    WebKitWebsiteDataManager* data =
-        on_disk ? webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory", cache_dir,
-                                                  nullptr)
-                : webkit_website_data_manager_new_ephemeral();
-    web_context_ = webkit_web_context_new_with_website_data_manager(data);
-    sandbox_web_processes(web_context_, kProgramName);
-    stop_downloads(web_context_);
-    if (on_disk) {
-        gchar* cookies = g_build_filename(data_dir, "cookies.sqlite", nullptr);
-        webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(web_context_), cookies,
-                                                     WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-        g_free(cookies);
-    }
-    g_object_unref(data);
-    g_free(cache_dir);
-    g_free(data_dir);
-    return web_context_;
-}
-
-bool GtkDesktop::create_web_view(ControlId id, const Rect& rect) {
-    GtkWidget* view = new_game_view(web_context());
-    if (view == nullptr) return false;
-    WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
-    keep_full_pace_when_hidden(settings, kProgramName);
-    // With acceleration a view this tall stays blank under a software renderer.
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    webkit_settings_set_zoom_text_only(settings, TRUE);
-    Control& control = adopt(id, view, rect);
-    apply_page_policy(WEBKIT_WEB_VIEW(view), [&control](std::string_view url, bool user_gesture) {
-        control.desktop->events_->on_outside_request(control.id, url, user_gesture);
-    });
-
-    g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
-                         auto* c = static_cast<Control*>(data);
-                         WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-                         if (const char* uri = webkit_uri_request_get_uri(request)) {
-                             c->desktop->events_->on_outside_request(
-                                 c->id, uri, webkit_navigation_action_is_user_gesture(action));
-                         }
-                         return static_cast<GtkWidget*>(nullptr);
-                     }),
-                     &control);
-    // Silent: the engine shows no dialog of its own; scripts get the answer a dismissed one gives,
-    // except that a page asking to be kept is left, so that it cannot hold the view on itself.
-    g_signal_connect(view, "script-dialog",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) -> gboolean {
-                         if (!static_cast<Control*>(data)->silent) return FALSE;
-                         const auto type = webkit_script_dialog_get_dialog_type(dialog);
-                         if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
-                             webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
-                         }
-                         return TRUE;
-                     }),
-                     &control);
-    g_signal_connect(view, "print", G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer data) {
-                         return static_cast<gboolean>(static_cast<Control*>(data)->silent);
-                     }),
-                     &control);
-    g_signal_connect(view, "authenticate",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitAuthenticationRequest* request, gpointer data) -> gboolean {
-                         if (!static_cast<Control*>(data)->silent) return FALSE;
-                         webkit_authentication_request_cancel(request);
-                         return TRUE;
-                     }),
-                     &control);
-    report_page_events(control);
-    return true;
-}
-
-// Failures of the network as the core names them; other errors tell of loads the engine or the
-// program stopped on purpose (a new navigation, a policy), which are not failures.
-std::optional<LoadFailure> load_failure(const GError* error) {
-    if (error->domain == G_RESOLVER_ERROR) return LoadFailure::host_not_found;
-    if (error->domain == G_TLS_ERROR) return LoadFailure::certificate;
-    if (error->domain == G_IO_ERROR) {
-        switch (error->code) {
-        case G_IO_ERROR_CANCELLED:
-            return std::nullopt;
-        case G_IO_ERROR_CONNECTION_REFUSED:
-            return LoadFailure::refused;
-        case G_IO_ERROR_TIMED_OUT:
-            return LoadFailure::timed_out;
-        case G_IO_ERROR_NETWORK_UNREACHABLE:
-        case G_IO_ERROR_HOST_UNREACHABLE:
-            return LoadFailure::no_network;
-        default:
-            return LoadFailure::other;
-        }
-    }
-    if (error->domain == WEBKIT_NETWORK_ERROR && error->code != WEBKIT_NETWORK_ERROR_CANCELLED) {
-        return LoadFailure::other;
-    }
-    if (g_str_has_prefix(g_quark_to_string(error->domain), "soup")) return LoadFailure::other;
-    return std::nullopt;
-}
-
-// What the core hears of the engine's loads and of its page process.
-void GtkDesktop::report_page_events(Control& control) {
-    GtkWidget* view = control.widget;
-    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-                         if (event != WEBKIT_LOAD_COMMITTED) return;
-                         auto* c = static_cast<Control*>(data);
-                         const char* uri = webkit_web_view_get_uri(view);
-                         const std::string arrived = uri != nullptr ? uri : "";
-                         if (!c->own_page_for.empty() && arrived == c->own_page_for) {
-                             c->own_page_for.clear();
-                             return;
-                         }
-                         c->desktop->events_->on_page_arrived(c->id, arrived);
-                     }),
-                     &control);
-    // Only a failure before any page arrived replaces the page; the engine's own error page
-    // would be laid out in the middle of the tall view, far below what the window shows.
-    g_signal_connect(view, "load-failed",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, const char* uri, GError* error,
-                                    gpointer data) -> gboolean {
-                         if (event != WEBKIT_LOAD_STARTED || uri == nullptr) return FALSE;
-                         const auto why = load_failure(error);
-                         if (!why) return FALSE;
-                         auto* c = static_cast<Control*>(data);
-                         c->desktop->events_->on_load_failed(c->id, uri, *why);
-                         return TRUE;
-                     }),
-                     &control);
-    // A certificate the engine does not trust is never let through.
-    g_signal_connect(view, "load-failed-with-tls-errors",
-                     G_CALLBACK(+[](WebKitWebView*, const char* uri, GTlsCertificate*, GTlsCertificateFlags,
-                                    gpointer data) -> gboolean {
-                         auto* c = static_cast<Control*>(data);
-                         c->desktop->events_->on_load_failed(c->id, uri != nullptr ? uri : "", LoadFailure::certificate);
-                         return TRUE;
-                     }),
-                     &control);
-    g_signal_connect(view, "notify::is-web-process-responsive",
-                     G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer data) {
-                         auto* c = static_cast<Control*>(data);
-                         c->desktop->events_->on_page_responsive(c->id,
-                                                                 webkit_web_view_get_is_web_process_responsive(view));
-                     }),
-                     &control);
-    g_signal_connect(view, "web-process-terminated",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
-                         if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-                         auto* c = static_cast<Control*>(data);
-                         c->desktop->events_->on_page_process_ended(
-                             c->id, reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? PageProcessEnd::memory_limit
-                                                                                      : PageProcessEnd::crashed);
-                     }),
-                     &control);
-}
-
-// The page is in the program's code page; the engine takes it as UTF-8. It stands in the place
-// of `url`, so that going back and forth in the view's history finds it there.
-void GtkDesktop::web_show_page(ControlId id, std::string_view html, std::string_view url) {
-    Control& control = controls_[id];
-    if (control.widget == nullptr) return;
-    control.own_page_for = url;
-    webkit_web_view_load_alternate_html(WEBKIT_WEB_VIEW(control.widget), gbk_to_utf8(html).c_str(),
-                                        control.own_page_for.c_str(), nullptr);
-}
-
-// Online is the engine's only mode: it has no cache-only loading to switch to.
-void GtkDesktop::web_set_offline(ControlId, bool) {}
-
-void GtkDesktop::web_set_text_size(ControlId id, int level) {
-    GtkWidget* view = controls_[id].widget;
-    if (view == nullptr || level < 0 || level >= static_cast<int>(kTextZoom.size())) return;
-    webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(view), kTextZoom[static_cast<std::size_t>(level)]);
-}
-
-void GtkDesktop::stack_controls(std::span<const ControlId> top_to_bottom) {
-    for (auto id = top_to_bottom.rbegin(); id != top_to_bottom.rend(); ++id) {
-        Control& control = controls_[*id];
-        if (control.widget == nullptr) continue;
-        gtk_layout_put(GTK_LAYOUT(layout_), control.widget, control.rect.left, control.rect.top);
-    }
-}
-
-void GtkDesktop::start_timer(ControlId id, std::int32_t period_ms) {
-    Control& control = controls_[id];
-    control.desktop = this;
-    control.id = id;
-    if (control.timer != 0) g_source_remove(control.timer);
-    control.timer = g_timeout_add(static_cast<guint>(period_ms),
-                                  [](gpointer data) {
-                                      auto* c = static_cast<Control*>(data);
-                                      const guint ticking = c->timer;
-                                      c->desktop->events_->on_tick(c->id);
-                                      // Stopped or started anew by the tick: this source is done.
-                                      return c->timer == ticking ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
-                                  },
-                                  &control);
-}
-
-void GtkDesktop::stop_timer(ControlId id) {
-    Control& control = controls_[id];
-    if (control.timer == 0) return;
-    g_source_remove(control.timer);
-    control.timer = 0;
-}
-
-void GtkDesktop::start_core_timer(CoreTimer timer, std::int32_t delay_ms) {
-    stop_core_timer(timer);
-    CoreTimerSource& pending = core_timers_[timer];
-    pending = {this, timer, 0};
-    pending.source = g_timeout_add(static_cast<guint>(delay_ms), on_core_timer_due, &pending);
-}
-
-void GtkDesktop::stop_core_timer(CoreTimer timer) {
-    const auto found = core_timers_.find(timer);
-    if (found == core_timers_.end() || found->second.source == 0) return;
-    g_source_remove(found->second.source);
-    found->second.source = 0;
-}
-
-gboolean GtkDesktop::on_core_timer_due(gpointer data) {
-    auto* pending = static_cast<CoreTimerSource*>(data);
-    pending->source = 0;  // one-shot: gone once this returns, whatever the event starts
-    pending->desktop->events_->on_core_timer(pending->timer);
-    return G_SOURCE_REMOVE;
-}
-
-std::optional<ControlId> GtkDesktop::focused_control() {
-    if (window_ == nullptr) return std::nullopt;
-    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window_));
-    if (focus == nullptr) return std::nullopt;
-    for (const auto& [id, control] : controls_) {
-        if (control.widget == nullptr) continue;
-        if (focus == control.widget || gtk_widget_is_ancestor(focus, control.widget)) return id;
-    }
-    return std::nullopt;
-}
-
-Rgb GtkDesktop::button_face_colour() {
-    GdkRGBA colour{0.965, 0.961, 0.957, 1.0};
-    if (window_ != nullptr) {
-        GtkStyleContext* style = gtk_widget_get_style_context(window_);
-        if (!gtk_style_context_lookup_color(style, "theme_bg_color", &colour)) {
-            gtk_style_context_lookup_color(style, "theme_base_color", &colour);
-        }
-    }
-    auto channel = [](double value) { return static_cast<std::uint8_t>(value * 255.0 + 0.5); };
-    return {channel(colour.red), channel(colour.green), channel(colour.blue)};
-}
-
-// The default browser is started with posix_spawn, which does not copy the program's address
-// space as GLib's default double fork does: with the web engine's memory mapped, that copying
-// held the event loop for tens of milliseconds. posix_spawn cannot close the descriptors the
-// browser must not inherit, so they are all made close-on-exec first (GLib's own spawns map the
-// descriptors they pass on explicitly). Where that cannot be done, GLib launches as it would.
-void GtkDesktop::shell_open(std::string_view url, WindowRef) {
-    const std::string uri(url);
-    GdkAppLaunchContext* context = gdk_display_get_app_launch_context(gdk_display_get_default());
-    restore_launch_environment(G_APP_LAUNCH_CONTEXT(context));
-    // The browser gets the session as it is, to find or start a bus of its own.
-    if (bus_kept_off_) g_app_launch_context_unsetenv(G_APP_LAUNCH_CONTEXT(context), kSessionBusVariable);
-    // The browser, which may be built on the same engine, renders as it would without us.
-    if (no_dmabuf_renderer_set_here_) g_app_launch_context_unsetenv(G_APP_LAUNCH_CONTEXT(context), kNoDmabufRenderer);
-    GError* error = nullptr;
-    gchar* scheme = g_uri_parse_scheme(uri.c_str());
-    GAppInfo* browser = scheme != nullptr ? g_app_info_get_default_for_uri_scheme(scheme) : nullptr;
-    if (browser != nullptr && G_IS_DESKTOP_APP_INFO(browser) && close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) {
-        GList uris{const_cast<gchar*>(uri.c_str()), nullptr, nullptr};
-        g_desktop_app_info_launch_uris_as_manager(
-            G_DESKTOP_APP_INFO(browser), &uris, G_APP_LAUNCH_CONTEXT(context),
-            static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_LEAVE_DESCRIPTORS_OPEN),
-            nullptr, nullptr,
-            [](GDesktopAppInfo*, GPid pid, gpointer) {
-                g_child_watch_add(pid, [](GPid ended, gint, gpointer) { g_spawn_close_pid(ended); }, nullptr);
-            },
-            nullptr, &error);
-    } else {
-        g_app_info_launch_default_for_uri(uri.c_str(), G_APP_LAUNCH_CONTEXT(context), &error);
-    }
-    if (error != nullptr) g_error_free(error);
-    if (browser != nullptr) g_object_unref(browser);
-    g_free(scheme);
-    g_object_unref(context);
-}
-
-void GtkDesktop::show_error_box(std::string_view title, std::string_view message) {
-    const std::string utf8_title = gbk_to_utf8(title);
-    const std::string utf8_message = gbk_to_utf8(message);
-    if (!display_open_) {
-        std::fprintf(stderr, "%s: %s: %s\n", kProgramName, utf8_title.c_str(), utf8_message.c_str());
-        return;
-    }
-    error_box_ = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
-                                        utf8_message.c_str());
-    gtk_window_set_title(GTK_WINDOW(error_box_), utf8_title.c_str());
-    gtk_dialog_run(GTK_DIALOG(error_box_));
-    gtk_widget_destroy(error_box_);
-    error_box_ = nullptr;
-}
-
-// A close request like any other; one that comes while the window is still being built waits
-// for the event loop, and one that comes while the start-failure box is up dismisses it.
-gboolean GtkDesktop::on_termination_signal(gpointer self) {
-    auto* desktop = static_cast<GtkDesktop*>(self);
-    if (desktop->error_box_ != nullptr) {
-        gtk_dialog_response(GTK_DIALOG(desktop->error_box_), GTK_RESPONSE_CLOSE);
-    } else if (desktop->loop_running_) {
-        desktop->events_->on_close_request();
-    } else {
-        desktop->close_requested_ = true;
-    }
-    return G_SOURCE_CONTINUE;
-}
-
-// Cancelled with the desktop, the answer then comes without a connection and touches nothing.
-void GtkDesktop::on_session_bus(GObject*, GAsyncResult* result, gpointer self) {
-    if (GDBusConnection* bus = g_bus_get_finish(result, nullptr)) static_cast<GtkDesktop*>(self)->session_bus_ = bus;
-}
-
-gboolean GtkDesktop::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
-    static_cast<GtkDesktop*>(self)->events_->on_close_request();
-    return TRUE;  // the core destroys the window itself
-}
-
-void GtkDesktop::on_destroy(GtkWidget*, gpointer self) {
-    auto* desktop = static_cast<GtkDesktop*>(self);
-    desktop->window_ = nullptr;
-    desktop->layout_ = nullptr;
-    desktop->events_->on_main_window_destroyed();
-}
-
-gboolean GtkDesktop::on_key_press(GtkWidget*, GdkEventKey* event, gpointer self) {
-    Key key = Key::other;
-    switch (event->keyval) {
-    case GDK_KEY_Escape:
-        key = Key::escape;
-        break;
-    case GDK_KEY_Tab:
-    case GDK_KEY_ISO_Left_Tab:
-    case GDK_KEY_KP_Tab:
-        key = Key::tab;
-        break;
-    default:
-        break;
-    }
-    const Modifiers modifiers{(event->state & GDK_SHIFT_MASK) != 0, (event->state & GDK_CONTROL_MASK) != 0,
-                              (event->state & GDK_MOD1_MASK) != 0};
-    return static_cast<GtkDesktop*>(self)->events_->on_key_down(key, modifiers);
-}
-
-gboolean GtkDesktop::on_focus_in(GtkWidget*, GdkEventFocus*, gpointer self) {
-    static_cast<GtkDesktop*>(self)->events_->on_focus_in();
-    return FALSE;
-}
-
-gboolean GtkDesktop::on_focus_out(GtkWidget*, GdkEventFocus*, gpointer self) {
-    static_cast<GtkDesktop*>(self)->events_->on_focus_out();
-    return FALSE;
-}
-
-gboolean GtkDesktop::on_draw_background(GtkWidget* widget, cairo_t* cr, gpointer self) {
-    const Rgb face = static_cast<GtkDesktop*>(self)->button_face_colour();
-    GtkLayout* layout = GTK_LAYOUT(widget);
-    if (gtk_cairo_should_draw_window(cr, gtk_layout_get_bin_window(layout))) {
-        cairo_set_source_rgb(cr, face.r / 255.0, face.g / 255.0, face.b / 255.0);
-        cairo_paint(cr);
-    }
-    return FALSE;
-}
 
 }  // namespace
 }  // namespace gtk

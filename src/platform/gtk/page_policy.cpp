@@ -44,6 +44,8 @@ private:
     std::deque<std::pair<std::string, bool>> navigations_;  // URL, started by the player
 };
 
+void delete_policy(gpointer policy) { delete static_cast<PagePolicy*>(policy); }
+
 PagePolicy* policy_of(WebKitWebView* view) {
     return view == nullptr ? nullptr : static_cast<PagePolicy*>(g_object_get_data(G_OBJECT(view), kPolicyKey));
 }
@@ -114,8 +116,7 @@ void stop_downloads(WebKitWebContext* context) {
 }
 
 void apply_page_policy(WebKitWebView* view, DownloadRequested download_requested) {
-    g_object_set_data_full(G_OBJECT(view), kPolicyKey, new PagePolicy(std::move(download_requested)),
-                           [](gpointer policy) { delete static_cast<PagePolicy*>(policy); });
+    g_object_set_data_full(G_OBJECT(view), kPolicyKey, new PagePolicy(std::move(download_requested)), delete_policy);
 
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     // The engine would make the main window fill the screen for a page's full-screen request.

@@ -5,6 +5,14 @@
 #include <gdk/gdkx.h>
 
 namespace tessaryn::gtk {
+namespace {
+
+gboolean on_answer_timeout(gpointer timed_out) {
+    *static_cast<bool*>(timed_out) = true;
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
 
 std::optional<FrameExtents> frame_extents(GdkWindow* window) {
     if (!GDK_IS_X11_WINDOW(window)) return std::nullopt;
@@ -41,13 +49,7 @@ FrameExtents request_frame_extents(GdkWindow* window, int timeout_ms) {
 
     // The answer is a property change on the window, which wakes the main context.
     bool timed_out = false;
-    const guint timeout = g_timeout_add(
-        static_cast<guint>(timeout_ms),
-        [](gpointer flag) {
-            *static_cast<bool*>(flag) = true;
-            return G_SOURCE_REMOVE;
-        },
-        &timed_out);
+    const guint timeout = g_timeout_add(static_cast<guint>(timeout_ms), on_answer_timeout, &timed_out);
     std::optional<FrameExtents> extents = frame_extents(window);
     while (!extents && !timed_out) {
         g_main_context_iteration(nullptr, TRUE);
