@@ -111,6 +111,8 @@ void GameView::page_responsive(bool responsive) {
     if (!responsive_) return;  // known already
     responsive_ = false;
     if (player_load_pending_) {
+        // Once for each click: a fresh process that is slow in turn gets its 30 s.
+        player_load_pending_ = false;
         end_page_process();
         load(url_);
         return;

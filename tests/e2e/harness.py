@@ -366,12 +366,14 @@ class Session:
     def assert_still_logged_in_on_the_next_start(self):
         """Starts the program again after a first run that got the game site's log-in cookie and
         checks that its first request sends it, then closes it with Esc."""
+        first_run = self.proxy.count(GAME_ENTRY_URL)
         self.start_program()
         self.wait_for_window()
-        self.wait_for_entry_requests(2)
+        self.wait_for_entry_requests(first_run + 1)
         sent = self.proxy.cookies_sent(GAME_ENTRY_URL)
-        if sent != [None, ENTRY_COOKIE]:
-            raise AssertionError("cookies sent with the game entry URL, run by run: %s" % sent)
+        if sent[0] is not None or sent[first_run] != ENTRY_COOKIE:
+            raise AssertionError("cookies sent with the game entry URL, request by request (%d in the first run): %s"
+                                 % (first_run, sent))
         self.window.key("Escape")
         code = self.program.wait_for_exit()
         if code != 0:

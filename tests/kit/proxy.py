@@ -33,6 +33,8 @@ class RecordingProxy:
         self._answers = {}
         self._served = {}
         self._held = {}
+        self._silenced = {}  # URL -> how many of its next requests get no answer
+        self._closing = threading.Event()
         self._connections = set()
         self._lock = threading.Lock()
         proxy = self
@@ -94,6 +96,12 @@ class RecordingProxy:
         if held:
             held.set()
 
+    def silence(self, url, count):
+        """Takes the next count requests for url and never answers them, as a server that accepts
+        connections and then says nothing."""
+        with self._lock:
+            self._silenced[url] = count
+
     def refuse(self):
         """Stops listening and drops the open connections: connections to the proxy are refused,
         as when the network is down."""
@@ -111,6 +119,7 @@ class RecordingProxy:
         self._listen(self.server.server_address[1])
 
     def close(self):
+        self._closing.set()
         with self._lock:
             held = list(self._held.values())
         for event in held:
@@ -167,6 +176,12 @@ class RecordingProxy:
         with self._lock:
             answer = self._answers.get(url)
             held = self._held.pop(url, None)
+            silent = self._silenced.get(url, 0) > 0
+            if silent:
+                self._silenced[url] -= 1
+        if silent:
+            self._closing.wait()
+            return None
         if held:
             held.wait(30)
         if url.startswith(self.beacon_prefix) and answer is None:
@@ -185,6 +200,9 @@ class RecordingProxy:
         url = self.url + handler.path if handler.path.startswith("/") else handler.path
         self._record(url, handler.headers.get("Cookie"))
         answer = self._answer(url)
+        if answer is None:  # silenced: the connection is dropped unanswered at the end
+            handler.close_connection = True
+            return
         status, body, headers = answer.status, answer.body, list(answer.headers)
         if url in self.redirects:
             status, body, headers = 302, b"", [("Location", self.redirects[url])]

@@ -325,6 +325,10 @@ const std::string kReloadPlay = "web_navigate 9 " + kPlay;
 
 Beat wait(std::int64_t ms) { return {Beat::waits, ms, {}}; }
 Beat arrival(const std::string& url) { return {Beat::arrives, 0, url}; }
+const Beat kHangs{Beat::hangs, 0, {}};
+const Beat kAnswers{Beat::answers, 0, {}};
+const Beat kCrashes{Beat::crashes, 0, {}};
+const Beat kRefresh{Beat::refresh, 0, {}};
 
 TEST(Hang, APageThatHasNotAnsweredFor30sIsEndedAndLoadedAgainButABusyOneIsLeftAlone) {
     struct Case {
@@ -332,7 +336,7 @@ TEST(Hang, APageThatHasNotAnsweredFor30sIsEndedAndLoadedAgainButABusyOneIsLeftAl
         std::vector<Beat> beats;
         std::vector<std::string> calls;
     };
-    const Beat hangs{Beat::hangs}, answers{Beat::answers}, crashes{Beat::crashes}, refresh{Beat::refresh};
+    const Beat &hangs = kHangs, &answers = kAnswers, &crashes = kCrashes, &refresh = kRefresh;
     const Case cases[] = {
         {"busy for just under 30 s", {hangs, wait(29999), answers, wait(600000)}, {}},
         {"30 s without an answer", {hangs, wait(30000), arrival(kPlay), wait(600000)}, {kEndPage, kReloadPlay}},
@@ -364,10 +368,10 @@ TEST(Hang, APageThatHangsAgainAndAgainIsLoadedThreeTimesThenThePageSaysItDoesNot
     ViewRun run;
     std::vector<Beat> beats{arrival(kPlay)};
     for (int load = 0; load < 4; ++load) {
-        beats.insert(beats.end(), {wait(4000), {Beat::hangs}, wait(30000)});
+        beats.insert(beats.end(), {wait(4000), kHangs, wait(30000)});
         if (load < 3) beats.push_back(arrival(kPlay));
     }
-    beats.insert(beats.end(), {wait(600000), {Beat::refresh}, arrival(kEntry)});
+    beats.insert(beats.end(), {wait(600000), kRefresh, arrival(kEntry)});
     const auto calls = run.calls(play(run, beats));
 
     EXPECT_EQ(std::count(calls.begin(), calls.end(), kReloadPlay), 3);
@@ -384,7 +388,7 @@ TEST(Hang, APageThatHangsOnceInAWhileIsAlwaysLoadedAgain) {
     ViewRun run;
     std::vector<Beat> beats{arrival(kPlay)};
     for (int hang = 0; hang < 6; ++hang) {
-        beats.insert(beats.end(), {wait(5 * 60 * 1000), {Beat::hangs}, wait(30000), arrival(kPlay)});
+        beats.insert(beats.end(), {wait(5 * 60 * 1000), kHangs, wait(30000), arrival(kPlay)});
     }
     const auto calls = run.calls(play(run, beats));
     EXPECT_EQ(std::count(calls.begin(), calls.end(), kReloadPlay), 6);

@@ -8,6 +8,7 @@
 #include "platform/gtk/process.h"
 #include "platform/gtk/state.h"
 #include "platform/gtk/timers.h"
+#include "platform/gtk/web_context.h"
 #include "platform/gtk/web_view.h"
 
 namespace tessaryn {
@@ -20,6 +21,7 @@ public:
 
     ~GtkDesktop() override {
         leave_session_bus(state_);
+        end_web_views(state_);
         release_controls(state_);
         stop_core_timers(state_);
         release_web_context(state_);

@@ -4,6 +4,7 @@
 
 #include "platform/gtk/controls.h"
 #include "platform/gtk/gbk.h"
+#include "platform/gtk/web_view.h"
 
 namespace tessaryn::gtk {
 namespace {
@@ -170,6 +171,7 @@ void show_main_window(State& state) {
 
 void destroy_main_window(State& state) {
     if (state.window == nullptr) return;
+    end_web_views(state);
     gtk_widget_destroy(state.window);
     release_controls(state);
 }

@@ -72,11 +72,6 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
         reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? PageProcessEnd::memory_limit : PageProcessEnd::crashed);
 }
 
-void on_responsiveness(WebKitWebView* view, GParamSpec*, gpointer data) {
-    auto* control = static_cast<Control*>(data);
-    control->state->events->on_page_responsive(control->id, webkit_web_view_get_is_web_process_responsive(view));
-}
-
 }  // namespace
 
 void report_page_events(Control& control) {
@@ -85,7 +80,6 @@ void report_page_events(Control& control) {
     g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), &control);
     g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), &control);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &control);
-    g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(on_responsiveness), &control);
 }
 
 }  // namespace tessaryn::gtk

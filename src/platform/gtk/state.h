@@ -22,6 +22,15 @@ inline constexpr const char* kProgramName = "tessaryn-desktop";
 
 struct State;
 
+// Whether a web view's page process answers, as the program last told the core.
+struct PageWatch {
+    guint ask_source = 0;
+    GCancellable* question = nullptr;  // the question under way, if any
+    gint64 asked_us = 0;
+    bool late = false;  // the question under way has gone unanswered too long
+    bool reported_responsive = true;
+};
+
 struct Control {
     State* state = nullptr;
     ControlId id = 0;
@@ -30,6 +39,7 @@ struct Control {
     guint timer = 0;
     bool silent = false;
     std::string own_page_for;  // the URL whose place the program's own page is taking
+    PageWatch watch;           // web views only
 };
 
 struct CoreTimerSource {

@@ -1,8 +1,5 @@
 #include "platform/gtk/web_view.h"
 
-#include <glib/gstdio.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +9,8 @@
 #include "platform/gtk/gbk.h"
 #include "platform/gtk/page_events.h"
 #include "platform/gtk/page_policy.h"
-#include "platform/gtk/web_sandbox.h"
+#include "platform/gtk/page_watch.h"
+#include "platform/gtk/web_context.h"
 
 namespace tessaryn::gtk {
 namespace {
@@ -21,35 +19,6 @@ namespace {
 constexpr std::array<double, 5> kTextZoom{0.7, 0.85, 1.0, 1.15, 1.3};
 // The hidden-page timer clamp among the engine's features.
 constexpr const char* kHiddenPageTimerThrottling = "HiddenPageDOMTimerThrottling";
-
-bool writable_folder(const gchar* dir) { return g_mkdir_with_parents(dir, 0700) == 0 && g_access(dir, W_OK) == 0; }
-
-// Cookies and cache live where a browser keeps them, so that a player stays logged in. Where
-// those folders cannot be written (a read-only home), the engine keeps everything in memory for
-// the run: on disk it would lose the page's storage between one load and the next.
-WebKitWebContext* web_context(State& state) {
-    if (state.web_context != nullptr) return state.web_context;
-    gchar* data_dir = g_build_filename(g_get_user_data_dir(), kProgramName, nullptr);
-    gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), kProgramName, nullptr);
-    const bool on_disk = writable_folder(data_dir) && writable_folder(cache_dir);
-    WebKitWebsiteDataManager* data =
-        on_disk ? webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory", cache_dir,
-                                                  nullptr)
-                : webkit_website_data_manager_new_ephemeral();
-    state.web_context = webkit_web_context_new_with_website_data_manager(data);
-    sandbox_web_processes(state.web_context, kProgramName);
-    stop_downloads(state.web_context);
-    if (on_disk) {
-        gchar* cookies = g_build_filename(data_dir, "cookies.sqlite", nullptr);
-        webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(state.web_context), cookies,
-                                                     WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-        g_free(cookies);
-    }
-    g_object_unref(data);
-    g_free(cache_dir);
-    g_free(data_dir);
-    return state.web_context;
-}
 
 // The engine's own construction of a view and nothing else: it leaves a cycle of a few small
 // objects of the engine behind, as any WebKitGTK program does, which the leak checker is told of
@@ -138,11 +107,23 @@ bool create_web_view(State& state, ControlId id, const Rect& rect) {
     g_signal_connect(view, "print", G_CALLBACK(on_print), &control);
     g_signal_connect(view, "authenticate", G_CALLBACK(on_authenticate), &control);
     report_page_events(control);
+    watch_page_process(control);
     return true;
 }
 
-void release_web_context(State& state) {
-    if (state.web_context != nullptr) g_object_unref(state.web_context);
+// A page that does not answer would hold on to its process, spinning, for seconds after the
+// program has gone: the process is ended before its view.
+void end_web_views(State& state) {
+    for (auto& [id, control] : state.controls) {
+        if (control.widget == nullptr || !WEBKIT_IS_WEB_VIEW(control.widget)) continue;
+        stop_watching_page_process(control);
+        webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(control.widget));
+    }
+}
+
+void web_end_page_process(State& state, ControlId id) {
+    GtkWidget* view = state.controls[id].widget;
+    if (view != nullptr) webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(view));
 }
 
 void web_set_silent(State& state, ControlId id, bool silent) { state.controls[id].silent = silent; }
@@ -158,11 +139,6 @@ void web_navigate(State& state, ControlId id, std::string_view url) {
     if (control.widget == nullptr) return;
     control.own_page_for.clear();
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(control.widget), std::string(url).c_str());
-}
-
-void web_end_page_process(State& state, ControlId id) {
-    GtkWidget* view = state.controls[id].widget;
-    if (view != nullptr) webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(view));
 }
 
 // The page is in the program's code page; the engine takes it as UTF-8. It stands in the place

@@ -11,8 +11,8 @@
 namespace tessaryn::gtk {
 
 bool create_web_view(State& state, ControlId id, const Rect& rect);
-// After the views are gone.
-void release_web_context(State& state);
+// Ends each view's page process, whatever it is doing, before the views go.
+void end_web_views(State& state);
 
 // Silent: the engine shows no dialog of its own for the page, nor asks the player to print or log in.
 void web_set_silent(State& state, ControlId id, bool silent);
