@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.dirname(HERE))
 from kit import facts, processes, users  # noqa: E402
 from kit.accessibility import Accessibility  # noqa: E402
 from kit.display import Desktop, XSettings  # noqa: E402
-from kit.home import Home  # noqa: E402
+from kit.home import Home, read_text  # noqa: E402
 from kit.processes import ProcessGroups  # noqa: E402
 from kit.proxy import Answer, RecordingProxy  # noqa: E402
 from kit.waiting import assert_stays, wait_until  # noqa: E402, F401 (assert_stays for the tests)
@@ -74,13 +74,6 @@ WEBKIT_HELPERS = ("WebKitWebProcess", "WebKitNetworkProcess", "WebKitGPUProcess"
 if os.environ.get("TESSARYN_E2E_STACKS_AFTER"):
     faulthandler.dump_traceback_later(float(os.environ["TESSARYN_E2E_STACKS_AFTER"]))
 
-
-def _read(path):
-    try:
-        with open(path) as f:
-            return f.read()
-    except FileNotFoundError:
-        return None
 
 
 def game_site(proxy):
@@ -130,7 +123,7 @@ class ProgramRun:
         self._access = None
 
     def _started(self):
-        pid = _read(self.pid_file)
+        pid = read_text(self.pid_file)
         if not pid and self.process.poll() is not None:
             raise AssertionError("the program's start ended with %s: %s" % (self.process.returncode, self.output()))
         return pid
@@ -147,7 +140,7 @@ class ProgramRun:
         return self.process.poll()
 
     def output(self):
-        return _read(self._log.name) or ""
+        return read_text(self._log.name) or ""
 
     def wait_for_exit(self, timeout=15):
         try:
@@ -157,7 +150,7 @@ class ProgramRun:
 
     def bus_address(self):
         """The address of the program's D-Bus session."""
-        return wait_until(lambda: _read(self.bus_file), 10, "the program's D-Bus session")
+        return wait_until(lambda: read_text(self.bus_file), 10, "the program's D-Bus session")
 
     def kill_page_process(self):
         """Kills the WebKit process that runs the game view's page, as a crash would end it."""

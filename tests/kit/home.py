@@ -13,7 +13,8 @@ CALLERS_DESKTOP = ("XDG_CURRENT_DESKTOP", "WAYLAND_DISPLAY", "NO_AT_BRIDGE", "DB
                    "GDK_BACKEND", "DISPLAY", "XAUTHORITY")
 
 
-def _read(path):
+def read_text(path):
+    """The text of the file at path, or None where there is none."""
     try:
         with open(path) as f:
             return f.read()
@@ -76,12 +77,12 @@ class DefaultBrowser:
 
     def urls(self):
         """(time.time() of the hand-over, URL) for each URL the browser was given."""
-        text = _read(self.record) or ""
+        text = read_text(self.record) or ""
         return [(float(line.split(" ", 1)[0]), line.split(" ", 1)[1]) for line in text.splitlines() if " " in line]
 
     def environment(self):
         """The environment the browser was last started with, as a dict."""
-        text = _read(self.record + "-environment") or ""
+        text = read_text(self.record + "-environment") or ""
         return dict(line.split("=", 1) for line in text.splitlines() if "=" in line)
 
     def wait_for_urls(self, count, timeout=15):
