@@ -5,10 +5,11 @@ namespace {
 
 // A question is asked this often, and the page counts as not answering once one has waited
 // this long: the engine's own limit for the messages it waits on.
-constexpr guint kAskIntervalMs = 1000;
+constexpr guint kAskIntervalMs = 2000;
 constexpr gint64 kAnswerLimitUs = 3 * G_USEC_PER_SEC;
-// Asked in a script world of the program's own, so that the page's script sees nothing of it.
-constexpr const char* kQuestionWorld = "tessaryn-page-watch";
+// Whether the page could copy a selection: answered by the page process's main thread, where
+// the page's script runs, and cheaper than running a script; the page sees nothing of it.
+constexpr const char* kQuestion = WEBKIT_EDITING_COMMAND_COPY;
 
 void report(Control& control) {
     auto* view = WEBKIT_WEB_VIEW(control.widget);
@@ -20,9 +21,7 @@ void report(Control& control) {
 
 void on_answer(GObject* view, GAsyncResult* result, gpointer data) {
     GError* error = nullptr;
-    if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
-        g_object_unref(value);
-    }
+    webkit_web_view_can_execute_editing_command_finish(WEBKIT_WEB_VIEW(view), result, &error);
     // Cancelled: the view is going, and the control with it.
     const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
     if (error != nullptr) g_error_free(error);
@@ -46,8 +45,8 @@ gboolean on_ask(gpointer data) {
     }
     watch.question = g_cancellable_new();
     watch.asked_us = g_get_monotonic_time();
-    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(control->widget), "0", -1, kQuestionWorld, nullptr,
-                                        watch.question, on_answer, control);
+    webkit_web_view_can_execute_editing_command(WEBKIT_WEB_VIEW(control->widget), kQuestion, watch.question, on_answer,
+                                                control);
     return G_SOURCE_CONTINUE;
 }
 

@@ -1,6 +1,6 @@
 // Whether a web view's page process still answers. The engine finds a process unresponsive only
 // when it is waiting for it (a load, the player's input), so a page that hangs while nobody plays
-// would go unnoticed: the watch asks the page a trivial question now and then.
+// would go unnoticed: the watch asks the page process a trivial question now and then.
 #pragma once
 
 #include "platform/gtk/state.h"

@@ -18,8 +18,9 @@ namespace {
 // leaks is ended and loaded again long before the desktop runs out.
 constexpr std::uint64_t kMemoryLimitCapMiB = 4096;
 // How often a page process looks at its memory; the engine's default of 30 s lets a page that
-// allocates fast run gigabytes past the limit between two looks.
-constexpr double kMemoryPollIntervalS = 0.5;
+// allocates fast run gigabytes past the limit between two looks. Each look costs the idle page
+// process some CPU, twice as much at every half second.
+constexpr double kMemoryPollIntervalS = 1.0;
 // Fractions of the limit: the engine starts giving back caches at the first, works harder at the
 // second, and ends the process at the third. Close to the limit, so that a game well below it
 // is left to run as it would without one.
