@@ -6,7 +6,11 @@ default browser.
 It runs the program twice, each time in a fresh Wine prefix and HOME: under a Chinese locale
 (ANSI code page 936) and under LANG=C (code page 1252). Both runs must show the same title and the
 same side panel, because the program decodes its texts itself rather than through the code page.
-A third run, without the web browser control, must end in the start-up error box.
+A third run, without the web browser control, must end in the start-up error box. Another sends
+the game view's traffic to a local proxy that resets every connection: each failed try must be
+followed by the game view's own page in the browser control, and the tries must come again after
+pauses of 2, 4 and 8 seconds. Wine has no HTML engine here, so the page itself shows nothing; what
+the control is told to show is read from Wine's debug channel of the control.
 
 A fourth run packs the installer from the Windows build tree with CPack and runs it silently in a
 fresh prefix: the program, its uninstaller, the Start-menu shortcut and the uninstall entry must be
@@ -25,10 +29,12 @@ import re
 import select
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -94,6 +100,13 @@ MAKER_KEY = r"HKEY_LOCAL_MACHINE\Software\Zentora"
 STEP_TIMEOUT = 30
 PREFIX_TIMEOUT = 240
 
+# The game view's pauses between its tries again at a page it could not reach, in seconds.
+RETRY_PAUSES = [2, 4, 8]
+# How much earlier than its pause a try may come: the event loop's timer resolution.
+TIMER_SLACK = 0.1
+GAME_ENTRY = "http://tessaryn.zentora.com/lc/register.html?pass=1&v=1392530817775"
+UNREACHABLE_HEADING = "无法连接到游戏"
+
 
 class Failure(Exception):
     pass
@@ -144,6 +157,55 @@ def spawned(command, env, **options):
         yield process
     finally:
         end_process(process)
+
+
+class ClosingProxy:
+    """A local proxy that takes each connection and resets it at once, recording when each came."""
+
+    def __init__(self):
+        self.server = socket.create_server(("127.0.0.1", 0))
+        self.port = self.server.getsockname()[1]
+        self.times = []
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+
+    def serve(self):
+        while True:
+            try:
+                connection, _ = self.server.accept()
+            except OSError:  # closed
+                return
+            self.times.append(time.monotonic())
+            # No lingering: the client sees a reset, not an orderly end of an empty answer.
+            connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            connection.close()
+
+
+@contextlib.contextmanager
+def closing_proxy():
+    proxy = ClosingProxy()
+    proxy.thread.start()
+    try:
+        yield proxy
+    finally:
+        with contextlib.suppress(OSError):  # wakes the waiting accept
+            proxy.server.shutdown(socket.SHUT_RDWR)
+        proxy.server.close()
+        proxy.thread.join(timeout=STEP_TIMEOUT)
+
+
+def proxy_settings(port):
+    """Registry lines that send Windows programs' web traffic through the proxy at `port`."""
+    return [
+        r"[HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Internet Settings]",
+        '"ProxyEnable"=dword:00000001',
+        f'"ProxyServer"="127.0.0.1:{port}"',
+        "",
+    ]
+
+
+def wine_debug_text(text):
+    """`text` as Wine's debug channels print a wide string: non-ASCII as backslash and hex."""
+    return "".join(c if ord(c) < 0x80 else f"\\{ord(c):04x}" for c in text)
 
 
 def clean_environment(home):
@@ -471,7 +533,7 @@ class ProgramRun:
     def xdotool(self, *arguments):
         return run(["xdotool", *arguments], self.env)
 
-    def prepare_prefix(self):
+    def prepare_prefix(self, extra_settings=()):
         self.recorder.write_text(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{self.urls}"\n')
         self.recorder.chmod(0o755)
         self.wine("wineboot", "--init", timeout=PREFIX_TIMEOUT)
@@ -489,6 +551,7 @@ class ProgramRun:
             r"[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink]",
             f'"Tahoma"=hex(7):{system_link}',
             "",
+            *extra_settings,
         ])
         self.registry_file.write_bytes(b"\xff\xfe" + settings.encode("utf-16-le"))
         self.wine("regedit", "/S", "Z:" + str(self.registry_file).replace("/", "\\"))
@@ -642,13 +705,7 @@ class ProgramRun:
         self.xdotool("mousemove", "300", "300")  # away from the buttons, so that none looks hovered
 
         with self.log.open("wb") as log, spawned(["wine", self.exe], self.env, stdout=log, stderr=log) as program:
-            def program_window():
-                check(program.poll() is None, f"the program ended at start with {program.poll()}; Wine said:\n"
-                      + self.log.read_bytes()[-3000:].decode(errors="replace"))
-                out = run(["xdotool", "search", "--onlyvisible", "--name", "VSP1"], self.env, check_status=False)
-                ids = out.stdout.split()
-                return int(ids[0]) if ids else None
-            self.window = wait_for("the main window", program_window)
+            self.window = wait_for("the main window", lambda: self.main_window(program))
             width, height = self.check_window()
 
             done = self.expect_url(MAKER, 0, "from the timer")
@@ -693,6 +750,57 @@ class ProgramRun:
         run(["wineserver", "-w"], self.env, timeout=60)
         check(not self.recorded_urls(), f"a failed start opened {self.recorded_urls()}")
         self.say("no web browser control: error box only, exit code -1, no site opened")
+
+    def main_window(self, program):
+        """The program's main window once it shows; fails when the program has ended."""
+        check(program.poll() is None, f"the program ended at start with {program.poll()}; Wine said:\n"
+              + self.log.read_bytes()[-3000:].decode(errors="replace"))
+        out = run(["xdotool", "search", "--onlyvisible", "--name", "VSP1"], self.env, check_status=False)
+        ids = out.stdout.split()
+        return int(ids[0]) if ids else None
+
+    def navigations(self):
+        """The addresses the browser control was told to show, in order, from its debug channel."""
+        text = self.log.read_bytes().decode(errors="replace")
+        return re.findall(r'trace:ieframe:navigate_url navigating to L"(.*?)"', text)
+
+    def run_unreachable(self):
+        """Runs the program with the game behind a proxy that resets every connection: the game
+        view shows its own page in place of the control's and tries again after growing pauses."""
+        self.say("making the Wine prefix")
+        with closing_proxy() as proxy:
+            self.prepare_prefix(proxy_settings(proxy.port))
+            # The control here has no HTML engine to show any page: what it is told to show is
+            # read from its debug channel.
+            self.env["WINEDEBUG"] = "-all,trace+ieframe"
+            own_page = "about:<!DOCTYPE html><html><head><title>" + wine_debug_text(UNREACHABLE_HEADING) + "</title>"
+            tries = len(RETRY_PAUSES) + 1
+            with self.log.open("wb") as log, spawned(["wine", self.exe], self.env, stdout=log, stderr=log) as program:
+                def own_pages_and_tries():
+                    check(program.poll() is None, f"the program ended with {program.poll()} while it tried again")
+                    own_pages = sum(url.startswith(own_page) for url in self.navigations())
+                    return True if own_pages >= tries and len(proxy.times) >= tries else None
+                wait_for(f"{tries} tries at the proxy, each answered by the game view's own page",
+                         own_pages_and_tries, timeout=sum(RETRY_PAUSES) + 2 * STEP_TIMEOUT)
+                pauses = [round(later - earlier, 2) for earlier, later in zip(proxy.times, proxy.times[1:tries])]
+                self.window = wait_for("the main window", lambda: self.main_window(program))
+                self.wait_until_active()
+                self.xdotool("key", "Escape")
+                code = wait_for("the program to end", program.poll)
+                check(code == 0, f"the program ended with {code} after Escape")
+            run(["wineserver", "-w"], self.env, timeout=60)
+
+        turns = ["own page" if url.startswith(own_page) else url for url in self.navigations()[:2 * tries]]
+        check(turns == [GAME_ENTRY, "own page"] * tries,
+              f"the control was not told to show the game entry and the game view's own page in turns: {turns}")
+        self.say(f"the game entry failed {tries} times through the proxy, each time followed by the game "
+                 f"view's own page {UNREACHABLE_HEADING!r}")
+        for pause, taken in zip(RETRY_PAUSES, pauses):
+            check(pause - TIMER_SLACK <= taken < pause * 2,
+                  f"the game view tried again after pauses of {pauses} s, not after {RETRY_PAUSES} s")
+        self.say(f"tries again after {pauses} s: ok")
+        check(self.recorded_urls() == [MAKER], f"the default browser got {self.recorded_urls()}, not only {MAKER}")
+        self.say("Escape closed the program with exit code 0; only the timer's site reached the default browser")
 
     def end(self):
         with contextlib.suppress(Exception):
@@ -821,6 +929,12 @@ def main():
                 failing_run.run_failing_start()
             finally:
                 failing_run.end()
+
+            unreachable_run = ProgramRun(exe, workdir, display, "unreachable", {"LANG": "C"})
+            try:
+                unreachable_run.run_unreachable()
+            finally:
+                unreachable_run.end()
 
             # Wine names the files on the Unix side in the locale's character set, which has to hold
             # the Chinese names of the Start-menu folder and shortcut.
