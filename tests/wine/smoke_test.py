@@ -252,6 +252,41 @@ def x_display(workdir):
             yield env["DISPLAY"]
 
 
+def dll_overrides(disabled=()):
+    """Wine's DLL overrides that disable the .NET runtime and the HTML engine (neither is
+    installed, and each would ask to download itself), the `disabled` ones and the desktop's
+    menu entries."""
+    return ",".join(["mscoree", "mshtml", *disabled]) + "=;winemenubuilder.exe=d"
+
+
+class PrefixTemplate:
+    """A Wine prefix made once for every run, which each run copies: wineboot is the slowest
+    step of a run. A copy is what wineboot would have made for the run's own HOME; Wine brings
+    a prefix's locale settings up to date with the run's locale when it starts."""
+
+    def __init__(self, workdir, display):
+        base = workdir / "template"
+        self.home = base / "home"
+        self.home.mkdir(parents=True)
+        self.path = base / "prefix"
+        env = clean_environment(self.home)
+        env.update({"LANG": "C", "DISPLAY": display, "WINEPREFIX": str(self.path), "WINEDEBUG": "-all",
+                    "WINEDLLOVERRIDES": dll_overrides()})
+        run(["wine", "wineboot", "--init"], env, timeout=PREFIX_TIMEOUT)
+        run(["wineserver", "-w"], env, timeout=PREFIX_TIMEOUT)
+
+    def copy_to(self, prefix, home):
+        """A copy of the template at `prefix` whose user folders lead to `home`, as the
+        template's lead to its own."""
+        shutil.copytree(self.path, prefix, symlinks=True)
+        for folder, subfolders, files in os.walk(prefix / "drive_c" / "users"):
+            for name in subfolders + files:
+                link = Path(folder) / name
+                if link.is_symlink() and Path(os.readlink(link)) == self.home:
+                    link.unlink()
+                    link.symlink_to(home)
+
+
 def read_icon_argb():
     """The icon file's one 64 x 64 image as ARGB values, rows top to bottom."""
     data = ICON_FILE.read_bytes()
@@ -500,25 +535,28 @@ def side_panel_problems(shot):
 
 
 class ProgramRun:
-    """One run of the program in a fresh Wine prefix and HOME."""
+    """One run of the program in a fresh Wine prefix, a copy of the template, and HOME."""
 
-    def __init__(self, exe, workdir, display, name, locale, dll_overrides=""):
+    def __init__(self, exe, workdir, display, template, name, locale, disabled_dlls=()):
         self.exe = exe
+        self.template = template
         self.name = name
         base = workdir / name
         base.mkdir()
-        (base / "home").mkdir()
+        self.home = base / "home"
+        self.home.mkdir()
+        self.prefix = base / "prefix"
         self.urls = base / "urls.txt"
         self.recorder = base / "record-url"
         self.registry_file = base / "settings.reg"
         self.log = base / "wine.log"
-        self.env = clean_environment(base / "home")
+        self.env = clean_environment(self.home)
         self.env.update(locale)
         self.env.update({
             "DISPLAY": display,
-            "WINEPREFIX": str(base / "prefix"),
+            "WINEPREFIX": str(self.prefix),
             "WINEDEBUG": "-all",
-            "WINEDLLOVERRIDES": "mscoree,mshtml" + dll_overrides + "=,winemenubuilder.exe=d",
+            "WINEDLLOVERRIDES": dll_overrides(disabled_dlls),
         })
         # For xprop, whose output has to be UTF-8 whatever the run's locale.
         self.x_env = dict(self.env, LC_ALL="C.UTF-8")
@@ -536,8 +574,7 @@ class ProgramRun:
     def prepare_prefix(self, extra_settings=()):
         self.recorder.write_text(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{self.urls}"\n')
         self.recorder.chmod(0o755)
-        self.wine("wineboot", "--init", timeout=PREFIX_TIMEOUT)
-        run(["wineserver", "-w"], self.env, timeout=PREFIX_TIMEOUT)
+        self.template.copy_to(self.prefix, self.home)
         system_link = (CJK_FONT_FILE + "," + CJK_FONT + "\0\0").encode("utf-16-le").hex(",")
         settings = "\r\n".join([
             "Windows Registry Editor Version 5.00",
@@ -698,7 +735,7 @@ class ProgramRun:
 
     def run(self, close_key):
         """Runs the program through every check; returns its side panel as seen at start."""
-        self.say("making the Wine prefix")
+        self.say("copying the Wine prefix")
         self.prepare_prefix()
         code_page = self.ansi_code_page()
         self.say(f"ANSI code page {code_page}")
@@ -729,7 +766,7 @@ class ProgramRun:
 
     def run_failing_start(self):
         """Runs the program where the web browser control cannot be made."""
-        self.say("making the Wine prefix")
+        self.say("copying the Wine prefix")
         self.prepare_prefix()
         with self.log.open("wb") as log, spawned(["wine", self.exe], self.env, stdout=log, stderr=log) as program:
             def error_box():
@@ -767,7 +804,7 @@ class ProgramRun:
     def run_unreachable(self):
         """Runs the program with the game behind a proxy that resets every connection: the game
         view shows its own page in place of the control's and tries again after growing pauses."""
-        self.say("making the Wine prefix")
+        self.say("copying the Wine prefix")
         with closing_proxy() as proxy:
             self.prepare_prefix(proxy_settings(proxy.port))
             # The control here has no HTML engine to show any page: what it is told to show is
@@ -834,7 +871,7 @@ class InstallerRun(ProgramRun):
                 for name, value in re.findall(r'^("(?:[^"\\]|\\.)*"|@)="((?:[^"\\]|\\.)*)"\r?$', text, re.M)}
 
     def run_installer(self, installer, exe):
-        self.say("making the Wine prefix")
+        self.say("copying the Wine prefix")
         self.prepare_prefix()
         before = self.drive_files()
 
@@ -908,10 +945,13 @@ def main():
     try:
         check_program_file(exe)
         with x_display(workdir) as display:
+            started = time.monotonic()
+            template = PrefixTemplate(workdir, display)
+            print(f"Wine prefix template made in {time.monotonic() - started:.1f} s", flush=True)
             panels = {}
             for name, locale, close_key in (("zh_CN", {"LC_ALL": "zh_CN.UTF-8"}, "Escape"),
                                             ("C", {"LANG": "C"}, "alt+F4")):
-                program_run = ProgramRun(exe, workdir, display, name, locale)
+                program_run = ProgramRun(exe, workdir, display, template, name, locale)
                 try:
                     panels[name] = program_run.run(close_key)
                 finally:
@@ -924,13 +964,14 @@ def main():
             check(differing == 0, f"the side panel differs in {differing} pixels between code pages 936 and 1252")
             print("side panel identical under code pages 936 and 1252: ok")
 
-            failing_run = ProgramRun(exe, workdir, display, "no-browser", {"LANG": "C"}, ",ieframe,shdocvw")
+            failing_run = ProgramRun(exe, workdir, display, template, "no-browser", {"LANG": "C"},
+                                     ("ieframe", "shdocvw"))
             try:
                 failing_run.run_failing_start()
             finally:
                 failing_run.end()
 
-            unreachable_run = ProgramRun(exe, workdir, display, "unreachable", {"LANG": "C"})
+            unreachable_run = ProgramRun(exe, workdir, display, template, "unreachable", {"LANG": "C"})
             try:
                 unreachable_run.run_unreachable()
             finally:
@@ -938,7 +979,7 @@ def main():
 
             # Wine names the files on the Unix side in the locale's character set, which has to hold
             # the Chinese names of the Start-menu folder and shortcut.
-            installer_run = InstallerRun(exe, workdir, display, "installer", {"LANG": "C.UTF-8"})
+            installer_run = InstallerRun(exe, workdir, display, template, "installer", {"LANG": "C.UTF-8"})
             try:
                 installer_run.run_installer(pack_installer(cpack_config, workdir), exe)
             finally:
