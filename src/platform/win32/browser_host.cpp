@@ -341,7 +341,7 @@ void BrowserHost::listen_to_browser() {
 
 void BrowserHost::navigate(std::wstring_view url) {
     if (!browser_) return;
-    own_page_pending_ = false;
+    showing_own_page_ = false;
     BSTR address = SysAllocStringLen(url.data(), static_cast<UINT>(url.size()));
     if (!address) return;
     VARIANT none;
@@ -352,7 +352,7 @@ void BrowserHost::navigate(std::wstring_view url) {
 
 void BrowserHost::show_own_page(std::wstring_view html) {
     navigate(L"about:" + std::wstring(html));
-    own_page_pending_ = true;
+    showing_own_page_ = true;
 }
 
 // The top-level browser is the control itself; a frame's is another object.
@@ -371,7 +371,7 @@ bool BrowserHost::is_top_level(IDispatch* from) const {
 void BrowserHost::navigation_failed(IDispatch* from, const std::wstring& url, std::int32_t status_code,
                                     bool& cancel_error_page) {
     if (!is_top_level(from)) return;
-    if (own_page_pending_ && is_about_address(url)) {
+    if (showing_own_page_ && is_about_address(url)) {
         cancel_error_page = true;  // the program's own page is no failure of the game's
         return;
     }
@@ -383,10 +383,7 @@ void BrowserHost::navigation_failed(IDispatch* from, const std::wstring& url, st
 
 void BrowserHost::navigation_completed(IDispatch* from, const std::wstring& url) {
     if (!is_top_level(from)) return;
-    if (own_page_pending_ && is_about_address(url)) {
-        own_page_pending_ = false;
-        return;
-    }
+    if (showing_own_page_ && is_about_address(url)) return;
     events_->on_page_arrived(id_, to_gbk(url));
 }
 

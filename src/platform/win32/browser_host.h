@@ -67,7 +67,7 @@ private:
 
     ControlId id_ = 0;
     DesktopEvents* events_ = nullptr;
-    bool own_page_pending_ = false;  // the program's own page is on its way, not yet shown
+    bool showing_own_page_ = false;  // the program's own page is what the browser was last told to show
     HWND window_ = nullptr;
     ClientSite* site_ = nullptr;
     InPlaceFrame* frame_ = nullptr;
