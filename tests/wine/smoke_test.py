@@ -3,19 +3,20 @@
 X display with a window manager and checks from outside what the player sees and what reaches the
 default browser.
 
-It runs the program twice, each time in a fresh Wine prefix and HOME: under a Chinese locale
-(ANSI code page 936) and under LANG=C (code page 1252). Both runs must show the same title and the
-same side panel, because the program decodes its texts itself rather than through the code page.
-A third run, without the web browser control, must end in the start-up error box. Another sends
-the game view's traffic to a local proxy that resets every connection: each failed try must be
-followed by the game view's own page in the browser control, and the tries must come again after
-pauses of 2, 4 and 8 seconds. Wine has no HTML engine here, so the page itself shows nothing; what
-the control is told to show is read from Wine's debug channel of the control.
+Every run starts from a fresh copy of one Wine prefix, made once, and a fresh HOME. The program
+runs under a Chinese locale (ANSI code page 936) and under LANG=C (code page 1252). Both runs must
+show the same title and the same side panel, because the program decodes its texts itself rather
+than through the code page. A third run, without the web browser control, must end in the
+start-up error box. Another sends the game view's traffic to a local proxy that resets every
+connection: each failed try must be followed by the game view's own page in the browser control,
+and the tries must come again after pauses of 2, 4 and 8 seconds. Wine has no HTML engine here, so
+the page itself shows nothing; what the control is told to show is read from Wine's debug channel
+of the control.
 
-A fourth run packs the installer from the Windows build tree with CPack and runs it silently in a
-fresh prefix: the program, its uninstaller, the Start-menu shortcut and the uninstall entry must be
-there, the program started as the shortcut says must open its window and end with 0 after Esc, and
-the silent uninstall must take away everything the installer put there.
+The last run packs the installer from the Windows build tree with CPack and runs it silently: the
+program, its uninstaller, the Start-menu shortcut and the uninstall entry must be there, the
+program started as the shortcut says must open its window and end with 0 after Esc, and the
+silent uninstall must take away everything the installer put there.
 
 Wine hands the URLs of ShellExecute to winebrowser; the test points winebrowser at a script that
 records them. Wine has no HTML engine here, so the game page stays white and is never looked at.
