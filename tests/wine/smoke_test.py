@@ -690,14 +690,34 @@ class ProgramRun:
 
         def describe():
             window = active_window()
-            if not window:
-                return "no window is active"
-            name = run(["xdotool", "getwindowname", window], self.env, check_status=False).stdout.decode().strip()
-            return f"the active window is {window} {name!r}"
+            if window:
+                name = run(["xdotool", "getwindowname", window], self.env, check_status=False).stdout.decode().strip()
+                active = f"the active window is {window} {name!r}"
+            else:
+                active = "no window is active"
+            # Whether the window manager left the window iconified or shows it without the focus.
+            shown = run(["xwininfo", "-id", str(self.window)], self.env, check_status=False).stdout.decode()
+            map_state = re.search(r"Map State: (\w+)", shown)
+            wm_state = re.search(r"window state: (\w+)", self.property_text("WM_STATE"))
+            focus = run(["xdotool", "getwindowfocus", "-f"], self.env, check_status=False).stdout.decode().strip()
+            return (f"{active}; the program's window is {map_state and map_state.group(1)}, in the window "
+                    f"manager's state {wm_state and wm_state.group(1)}; the input focus is on {focus or 'nothing'}")
         try:
             wait_for(f"window {self.window} to be active", lambda: True if active_window() == str(self.window) else None)
         except Failure as failure:
             raise Failure(f"{failure}: {describe()}") from None
+
+    def wait_until_iconified(self):
+        """Waits until the window manager has iconified the window and no longer names it the
+        active window. xdotool's --sync returns once the window is unmapped, while openbox may
+        still name it active and has yet to drop its focus: a request to activate it sent then
+        is answered at once by the stale name, and races with openbox's own dropping of the
+        focus, whose fallback may come after the window has taken the focus again."""
+        def iconified():
+            state = re.search(r"window state: (\w+)", self.property_text("WM_STATE"))
+            active = run(["xdotool", "getactivewindow"], self.env, check_status=False).stdout.decode().strip()
+            return True if state and state.group(1) == "Iconic" and active != str(self.window) else None
+        wait_for(f"window {self.window} to be iconified and inactive", iconified)
 
     def check_keys(self, done):
         self.wait_until_active()
@@ -716,6 +736,7 @@ class ProgramRun:
 
         self.xdotool("key", "Tab", "Tab")
         self.xdotool("windowminimize", "--sync", str(self.window))
+        self.wait_until_iconified()
         self.xdotool("windowactivate", "--sync", str(self.window))
         self.wait_until_active()
         self.xdotool("key", "space")
