@@ -934,7 +934,12 @@ class InstallerRun(ProgramRun):
             self.window = wait_for("the installed program's window", program_window)
             self.wait_until_active()
             self.xdotool("key", "Escape")
-            code = wait_for("the installed program to end", program.poll)
+            try:
+                code = wait_for("the installed program to end", program.poll)
+            except Failure as failure:
+                # Whether the key did not close the window or the program hung on its way out.
+                shown = run(["xdotool", "search", "--onlyvisible", "--name", "VSP1"], self.env, check_status=False)
+                raise Failure(f"{failure}: its window is {'still shown' if shown.stdout.split() else 'gone'}") from None
             check(code == 0, f"the installed program ended with {code} after Escape")
         run(["wineserver", "-w"], self.env, timeout=60)
         self.say("the installed program, started as the shortcut says, showed its window and closed with 0")
