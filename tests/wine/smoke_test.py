@@ -3,15 +3,20 @@
 X display with a window manager and checks from outside what the player sees and what reaches the
 default browser.
 
-It runs the program twice, each time in a fresh Wine prefix and HOME: under a Chinese locale
-(ANSI code page 936) and under LANG=C (code page 1252). Both runs must show the same title and the
-same side panel, because the program decodes its texts itself rather than through the code page.
-A third run, without the web browser control, must end in the start-up error box.
+Every run starts from a fresh copy of one Wine prefix, made once, and a fresh HOME. The program
+runs under a Chinese locale (ANSI code page 936) and under LANG=C (code page 1252). Both runs must
+show the same title and the same side panel, because the program decodes its texts itself rather
+than through the code page. A third run, without the web browser control, must end in the
+start-up error box. Another sends the game view's traffic to a local proxy that resets every
+connection: each failed try must be followed by the game view's own page in the browser control,
+and the tries must come again after pauses of 2, 4 and 8 seconds. Wine has no HTML engine here, so
+the page itself shows nothing; what the control is told to show is read from Wine's debug channel
+of the control.
 
-A fourth run packs the installer from the Windows build tree with CPack and runs it silently in a
-fresh prefix: the program, its uninstaller, the Start-menu shortcut and the uninstall entry must be
-there, the program started as the shortcut says must open its window and end with 0 after Esc, and
-the silent uninstall must take away everything the installer put there.
+The last run packs the installer from the Windows build tree with CPack and runs it silently: the
+program, its uninstaller, the Start-menu shortcut and the uninstall entry must be there, the
+program started as the shortcut says must open its window and end with 0 after Esc, and the
+silent uninstall must take away everything the installer put there.
 
 Wine hands the URLs of ShellExecute to winebrowser; the test points winebrowser at a script that
 records them. Wine has no HTML engine here, so the game page stays white and is never looked at.
@@ -25,10 +30,12 @@ import re
 import select
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -94,6 +101,13 @@ MAKER_KEY = r"HKEY_LOCAL_MACHINE\Software\Zentora"
 STEP_TIMEOUT = 30
 PREFIX_TIMEOUT = 240
 
+# The game view's pauses between its tries again at a page it could not reach, in seconds.
+RETRY_PAUSES = [2, 4, 8]
+# How much earlier than its pause a try may come: the event loop's timer resolution.
+TIMER_SLACK = 0.1
+GAME_ENTRY = "http://tessaryn.zentora.com/lc/register.html?pass=1&v=1392530817775"
+UNREACHABLE_HEADING = "无法连接到游戏"
+
 
 class Failure(Exception):
     pass
@@ -146,6 +160,55 @@ def spawned(command, env, **options):
         end_process(process)
 
 
+class ClosingProxy:
+    """A local proxy that takes each connection and resets it at once, recording when each came."""
+
+    def __init__(self):
+        self.server = socket.create_server(("127.0.0.1", 0))
+        self.port = self.server.getsockname()[1]
+        self.times = []
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+
+    def serve(self):
+        while True:
+            try:
+                connection, _ = self.server.accept()
+            except OSError:  # closed
+                return
+            self.times.append(time.monotonic())
+            # No lingering: the client sees a reset, not an orderly end of an empty answer.
+            connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            connection.close()
+
+
+@contextlib.contextmanager
+def closing_proxy():
+    proxy = ClosingProxy()
+    proxy.thread.start()
+    try:
+        yield proxy
+    finally:
+        with contextlib.suppress(OSError):  # wakes the waiting accept
+            proxy.server.shutdown(socket.SHUT_RDWR)
+        proxy.server.close()
+        proxy.thread.join(timeout=STEP_TIMEOUT)
+
+
+def proxy_settings(port):
+    """Registry lines that send Windows programs' web traffic through the proxy at `port`."""
+    return [
+        r"[HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Internet Settings]",
+        '"ProxyEnable"=dword:00000001',
+        f'"ProxyServer"="127.0.0.1:{port}"',
+        "",
+    ]
+
+
+def wine_debug_text(text):
+    """`text` as Wine's debug channels print a wide string: non-ASCII as backslash and hex."""
+    return "".join(c if ord(c) < 0x80 else f"\\{ord(c):04x}" for c in text)
+
+
 def clean_environment(home):
     """The caller's environment without its locale and display, with a home of its own."""
     env = {key: value for key, value in os.environ.items()
@@ -188,6 +251,41 @@ def x_display(workdir):
                 return True if b"window id" in out else None
             wait_for("openbox", window_manager_ready)
             yield env["DISPLAY"]
+
+
+def dll_overrides(disabled=()):
+    """Wine's DLL overrides that disable the .NET runtime and the HTML engine (neither is
+    installed, and each would ask to download itself), the `disabled` ones and the desktop's
+    menu entries."""
+    return ",".join(["mscoree", "mshtml", *disabled]) + "=;winemenubuilder.exe=d"
+
+
+class PrefixTemplate:
+    """A Wine prefix made once for every run, which each run copies: wineboot is the slowest
+    step of a run. A copy is what wineboot would have made for the run's own HOME; Wine brings
+    a prefix's locale settings up to date with the run's locale when it starts."""
+
+    def __init__(self, workdir, display):
+        base = workdir / "template"
+        self.home = base / "home"
+        self.home.mkdir(parents=True)
+        self.path = base / "prefix"
+        env = clean_environment(self.home)
+        env.update({"LANG": "C", "DISPLAY": display, "WINEPREFIX": str(self.path), "WINEDEBUG": "-all",
+                    "WINEDLLOVERRIDES": dll_overrides()})
+        run(["wine", "wineboot", "--init"], env, timeout=PREFIX_TIMEOUT)
+        run(["wineserver", "-w"], env, timeout=PREFIX_TIMEOUT)
+
+    def copy_to(self, prefix, home):
+        """A copy of the template at `prefix` whose user folders lead to `home`, as the
+        template's lead to its own."""
+        shutil.copytree(self.path, prefix, symlinks=True)
+        for folder, subfolders, files in os.walk(prefix / "drive_c" / "users"):
+            for name in subfolders + files:
+                link = Path(folder) / name
+                if link.is_symlink() and Path(os.readlink(link)) == self.home:
+                    link.unlink()
+                    link.symlink_to(home)
 
 
 def read_icon_argb():
@@ -438,25 +536,28 @@ def side_panel_problems(shot):
 
 
 class ProgramRun:
-    """One run of the program in a fresh Wine prefix and HOME."""
+    """One run of the program in a fresh Wine prefix, a copy of the template, and HOME."""
 
-    def __init__(self, exe, workdir, display, name, locale, dll_overrides=""):
+    def __init__(self, exe, workdir, display, template, name, locale, disabled_dlls=()):
         self.exe = exe
+        self.template = template
         self.name = name
         base = workdir / name
         base.mkdir()
-        (base / "home").mkdir()
+        self.home = base / "home"
+        self.home.mkdir()
+        self.prefix = base / "prefix"
         self.urls = base / "urls.txt"
         self.recorder = base / "record-url"
         self.registry_file = base / "settings.reg"
         self.log = base / "wine.log"
-        self.env = clean_environment(base / "home")
+        self.env = clean_environment(self.home)
         self.env.update(locale)
         self.env.update({
             "DISPLAY": display,
-            "WINEPREFIX": str(base / "prefix"),
+            "WINEPREFIX": str(self.prefix),
             "WINEDEBUG": "-all",
-            "WINEDLLOVERRIDES": "mscoree,mshtml" + dll_overrides + "=,winemenubuilder.exe=d",
+            "WINEDLLOVERRIDES": dll_overrides(disabled_dlls),
         })
         # For xprop, whose output has to be UTF-8 whatever the run's locale.
         self.x_env = dict(self.env, LC_ALL="C.UTF-8")
@@ -471,11 +572,10 @@ class ProgramRun:
     def xdotool(self, *arguments):
         return run(["xdotool", *arguments], self.env)
 
-    def prepare_prefix(self):
+    def prepare_prefix(self, extra_settings=()):
         self.recorder.write_text(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{self.urls}"\n')
         self.recorder.chmod(0o755)
-        self.wine("wineboot", "--init", timeout=PREFIX_TIMEOUT)
-        run(["wineserver", "-w"], self.env, timeout=PREFIX_TIMEOUT)
+        self.template.copy_to(self.prefix, self.home)
         system_link = (CJK_FONT_FILE + "," + CJK_FONT + "\0\0").encode("utf-16-le").hex(",")
         settings = "\r\n".join([
             "Windows Registry Editor Version 5.00",
@@ -489,6 +589,7 @@ class ProgramRun:
             r"[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink]",
             f'"Tahoma"=hex(7):{system_link}',
             "",
+            *extra_settings,
         ])
         self.registry_file.write_bytes(b"\xff\xfe" + settings.encode("utf-16-le"))
         self.wine("regedit", "/S", "Z:" + str(self.registry_file).replace("/", "\\"))
@@ -589,14 +690,34 @@ class ProgramRun:
 
         def describe():
             window = active_window()
-            if not window:
-                return "no window is active"
-            name = run(["xdotool", "getwindowname", window], self.env, check_status=False).stdout.decode().strip()
-            return f"the active window is {window} {name!r}"
+            if window:
+                name = run(["xdotool", "getwindowname", window], self.env, check_status=False).stdout.decode().strip()
+                active = f"the active window is {window} {name!r}"
+            else:
+                active = "no window is active"
+            # Whether the window manager left the window iconified or shows it without the focus.
+            shown = run(["xwininfo", "-id", str(self.window)], self.env, check_status=False).stdout.decode()
+            map_state = re.search(r"Map State: (\w+)", shown)
+            wm_state = re.search(r"window state: (\w+)", self.property_text("WM_STATE"))
+            focus = run(["xdotool", "getwindowfocus", "-f"], self.env, check_status=False).stdout.decode().strip()
+            return (f"{active}; the program's window is {map_state and map_state.group(1)}, in the window "
+                    f"manager's state {wm_state and wm_state.group(1)}; the input focus is on {focus or 'nothing'}")
         try:
             wait_for(f"window {self.window} to be active", lambda: True if active_window() == str(self.window) else None)
         except Failure as failure:
             raise Failure(f"{failure}: {describe()}") from None
+
+    def wait_until_iconified(self):
+        """Waits until the window manager has iconified the window and no longer names it the
+        active window. xdotool's --sync returns once the window is unmapped, while openbox may
+        still name it active and has yet to drop its focus: a request to activate it sent then
+        is answered at once by the stale name, and races with openbox's own dropping of the
+        focus, whose fallback may come after the window has taken the focus again."""
+        def iconified():
+            state = re.search(r"window state: (\w+)", self.property_text("WM_STATE"))
+            active = run(["xdotool", "getactivewindow"], self.env, check_status=False).stdout.decode().strip()
+            return True if state and state.group(1) == "Iconic" and active != str(self.window) else None
+        wait_for(f"window {self.window} to be iconified and inactive", iconified)
 
     def check_keys(self, done):
         self.wait_until_active()
@@ -615,6 +736,7 @@ class ProgramRun:
 
         self.xdotool("key", "Tab", "Tab")
         self.xdotool("windowminimize", "--sync", str(self.window))
+        self.wait_until_iconified()
         self.xdotool("windowactivate", "--sync", str(self.window))
         self.wait_until_active()
         self.xdotool("key", "space")
@@ -635,20 +757,14 @@ class ProgramRun:
 
     def run(self, close_key):
         """Runs the program through every check; returns its side panel as seen at start."""
-        self.say("making the Wine prefix")
+        self.say("copying the Wine prefix")
         self.prepare_prefix()
         code_page = self.ansi_code_page()
         self.say(f"ANSI code page {code_page}")
         self.xdotool("mousemove", "300", "300")  # away from the buttons, so that none looks hovered
 
         with self.log.open("wb") as log, spawned(["wine", self.exe], self.env, stdout=log, stderr=log) as program:
-            def program_window():
-                check(program.poll() is None, f"the program ended at start with {program.poll()}; Wine said:\n"
-                      + self.log.read_bytes()[-3000:].decode(errors="replace"))
-                out = run(["xdotool", "search", "--onlyvisible", "--name", "VSP1"], self.env, check_status=False)
-                ids = out.stdout.split()
-                return int(ids[0]) if ids else None
-            self.window = wait_for("the main window", program_window)
+            self.window = wait_for("the main window", lambda: self.main_window(program))
             width, height = self.check_window()
 
             done = self.expect_url(MAKER, 0, "from the timer")
@@ -672,7 +788,7 @@ class ProgramRun:
 
     def run_failing_start(self):
         """Runs the program where the web browser control cannot be made."""
-        self.say("making the Wine prefix")
+        self.say("copying the Wine prefix")
         self.prepare_prefix()
         with self.log.open("wb") as log, spawned(["wine", self.exe], self.env, stdout=log, stderr=log) as program:
             def error_box():
@@ -693,6 +809,57 @@ class ProgramRun:
         run(["wineserver", "-w"], self.env, timeout=60)
         check(not self.recorded_urls(), f"a failed start opened {self.recorded_urls()}")
         self.say("no web browser control: error box only, exit code -1, no site opened")
+
+    def main_window(self, program):
+        """The program's main window once it shows; fails when the program has ended."""
+        check(program.poll() is None, f"the program ended at start with {program.poll()}; Wine said:\n"
+              + self.log.read_bytes()[-3000:].decode(errors="replace"))
+        out = run(["xdotool", "search", "--onlyvisible", "--name", "VSP1"], self.env, check_status=False)
+        ids = out.stdout.split()
+        return int(ids[0]) if ids else None
+
+    def navigations(self):
+        """The addresses the browser control was told to show, in order, from its debug channel."""
+        text = self.log.read_bytes().decode(errors="replace")
+        return re.findall(r'trace:ieframe:navigate_url navigating to L"(.*?)"', text)
+
+    def run_unreachable(self):
+        """Runs the program with the game behind a proxy that resets every connection: the game
+        view shows its own page in place of the control's and tries again after growing pauses."""
+        self.say("copying the Wine prefix")
+        with closing_proxy() as proxy:
+            self.prepare_prefix(proxy_settings(proxy.port))
+            # The control here has no HTML engine to show any page: what it is told to show is
+            # read from its debug channel.
+            self.env["WINEDEBUG"] = "-all,trace+ieframe"
+            own_page = "about:<!DOCTYPE html><html><head><title>" + wine_debug_text(UNREACHABLE_HEADING) + "</title>"
+            tries = len(RETRY_PAUSES) + 1
+            with self.log.open("wb") as log, spawned(["wine", self.exe], self.env, stdout=log, stderr=log) as program:
+                def own_pages_and_tries():
+                    check(program.poll() is None, f"the program ended with {program.poll()} while it tried again")
+                    own_pages = sum(url.startswith(own_page) for url in self.navigations())
+                    return True if own_pages >= tries and len(proxy.times) >= tries else None
+                wait_for(f"{tries} tries at the proxy, each answered by the game view's own page",
+                         own_pages_and_tries, timeout=sum(RETRY_PAUSES) + 2 * STEP_TIMEOUT)
+                pauses = [round(later - earlier, 2) for earlier, later in zip(proxy.times, proxy.times[1:tries])]
+                self.window = wait_for("the main window", lambda: self.main_window(program))
+                self.wait_until_active()
+                self.xdotool("key", "Escape")
+                code = wait_for("the program to end", program.poll)
+                check(code == 0, f"the program ended with {code} after Escape")
+            run(["wineserver", "-w"], self.env, timeout=60)
+
+        turns = ["own page" if url.startswith(own_page) else url for url in self.navigations()[:2 * tries]]
+        check(turns == [GAME_ENTRY, "own page"] * tries,
+              f"the control was not told to show the game entry and the game view's own page in turns: {turns}")
+        self.say(f"the game entry failed {tries} times through the proxy, each time followed by the game "
+                 f"view's own page {UNREACHABLE_HEADING!r}")
+        for pause, taken in zip(RETRY_PAUSES, pauses):
+            check(pause - TIMER_SLACK <= taken < pause * 2,
+                  f"the game view tried again after pauses of {pauses} s, not after {RETRY_PAUSES} s")
+        self.say(f"tries again after {pauses} s: ok")
+        check(self.recorded_urls() == [MAKER], f"the default browser got {self.recorded_urls()}, not only {MAKER}")
+        self.say("Escape closed the program with exit code 0; only the timer's site reached the default browser")
 
     def end(self):
         with contextlib.suppress(Exception):
@@ -726,7 +893,7 @@ class InstallerRun(ProgramRun):
                 for name, value in re.findall(r'^("(?:[^"\\]|\\.)*"|@)="((?:[^"\\]|\\.)*)"\r?$', text, re.M)}
 
     def run_installer(self, installer, exe):
-        self.say("making the Wine prefix")
+        self.say("copying the Wine prefix")
         self.prepare_prefix()
         before = self.drive_files()
 
@@ -767,7 +934,12 @@ class InstallerRun(ProgramRun):
             self.window = wait_for("the installed program's window", program_window)
             self.wait_until_active()
             self.xdotool("key", "Escape")
-            code = wait_for("the installed program to end", program.poll)
+            try:
+                code = wait_for("the installed program to end", program.poll)
+            except Failure as failure:
+                # Whether the key did not close the window or the program hung on its way out.
+                shown = run(["xdotool", "search", "--onlyvisible", "--name", "VSP1"], self.env, check_status=False)
+                raise Failure(f"{failure}: its window is {'still shown' if shown.stdout.split() else 'gone'}") from None
             check(code == 0, f"the installed program ended with {code} after Escape")
         run(["wineserver", "-w"], self.env, timeout=60)
         self.say("the installed program, started as the shortcut says, showed its window and closed with 0")
@@ -800,10 +972,13 @@ def main():
     try:
         check_program_file(exe)
         with x_display(workdir) as display:
+            started = time.monotonic()
+            template = PrefixTemplate(workdir, display)
+            print(f"Wine prefix template made in {time.monotonic() - started:.1f} s", flush=True)
             panels = {}
             for name, locale, close_key in (("zh_CN", {"LC_ALL": "zh_CN.UTF-8"}, "Escape"),
                                             ("C", {"LANG": "C"}, "alt+F4")):
-                program_run = ProgramRun(exe, workdir, display, name, locale)
+                program_run = ProgramRun(exe, workdir, display, template, name, locale)
                 try:
                     panels[name] = program_run.run(close_key)
                 finally:
@@ -816,15 +991,22 @@ def main():
             check(differing == 0, f"the side panel differs in {differing} pixels between code pages 936 and 1252")
             print("side panel identical under code pages 936 and 1252: ok")
 
-            failing_run = ProgramRun(exe, workdir, display, "no-browser", {"LANG": "C"}, ",ieframe,shdocvw")
+            failing_run = ProgramRun(exe, workdir, display, template, "no-browser", {"LANG": "C"},
+                                     ("ieframe", "shdocvw"))
             try:
                 failing_run.run_failing_start()
             finally:
                 failing_run.end()
 
+            unreachable_run = ProgramRun(exe, workdir, display, template, "unreachable", {"LANG": "C"})
+            try:
+                unreachable_run.run_unreachable()
+            finally:
+                unreachable_run.end()
+
             # Wine names the files on the Unix side in the locale's character set, which has to hold
             # the Chinese names of the Start-menu folder and shortcut.
-            installer_run = InstallerRun(exe, workdir, display, "installer", {"LANG": "C.UTF-8"})
+            installer_run = InstallerRun(exe, workdir, display, template, "installer", {"LANG": "C.UTF-8"})
             try:
                 installer_run.run_installer(pack_installer(cpack_config, workdir), exe)
             finally:

@@ -1,6 +1,11 @@
 #include "platform/win32/browser_host.h"
 
+#include <exdispid.h>
+#include <ocidl.h>
 #include <ole2.h>
+
+#include "platform/win32/navigate_error.h"
+#include "platform/win32/text.h"
 
 namespace tessaryn::win32 {
 namespace {
@@ -35,7 +40,90 @@ private:
     ULONG references_ = 1;
 };
 
+// The value behind an event argument, which the browser passes by reference.
+const VARIANT& dereferenced(const VARIANT& argument) {
+    if (argument.vt == (VT_BYREF | VT_VARIANT) && argument.pvarVal) return *argument.pvarVal;
+    return argument;
+}
+
+std::wstring text_of(const VARIANT& argument) {
+    const VARIANT& value = dereferenced(argument);
+    if (value.vt != VT_BSTR || !value.bstrVal) return {};
+    return std::wstring(value.bstrVal, SysStringLen(value.bstrVal));
+}
+
+std::int32_t integer_of(const VARIANT& argument) {
+    const VARIANT& value = dereferenced(argument);
+    return value.vt == VT_I4 ? static_cast<std::int32_t>(value.lVal) : 0;
+}
+
+IDispatch* dispatch_of(const VARIANT& argument) {
+    const VARIANT& value = dereferenced(argument);
+    return value.vt == VT_DISPATCH ? value.pdispVal : nullptr;
+}
+
+bool is_about_address(std::wstring_view url) {
+    constexpr std::wstring_view kAbout = L"about:";
+    return url.size() >= kAbout.size() && CompareStringOrdinal(url.data(), static_cast<int>(kAbout.size()),
+                                                               kAbout.data(), static_cast<int>(kAbout.size()),
+                                                               TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace
+
+// The browser's navigation events (DWebBrowserEvents2), passed on to the host while it lives.
+// The arguments of an event come in reverse order.
+class BrowserEvents final : public IDispatch, private RefCounted {
+public:
+    explicit BrowserEvents(BrowserHost* host) : host_(host) {}
+
+    // The host is going; events that still come are dropped.
+    void detach() { host_ = nullptr; }
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID_DWebBrowserEvents2) {
+            *object = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return add_reference(); }
+    STDMETHODIMP_(ULONG) Release() override { return drop_reference(); }
+
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+
+    STDMETHODIMP Invoke(DISPID event, REFIID, LCID, WORD, DISPPARAMS* parameters, VARIANT*, EXCEPINFO*,
+                        UINT*) override {
+        if (!host_ || !parameters) return S_OK;
+        const VARIANT* arguments = parameters->rgvarg;
+        switch (event) {
+        case DISPID_NAVIGATEERROR:
+            // pDisp, URL, TargetFrameName, StatusCode, Cancel
+            if (parameters->cArgs == 5 && arguments[0].vt == (VT_BYREF | VT_BOOL) && arguments[0].pboolVal) {
+                bool cancel = false;
+                host_->navigation_failed(dispatch_of(arguments[4]), text_of(arguments[3]),
+                                         integer_of(arguments[1]), cancel);
+                if (cancel) *arguments[0].pboolVal = VARIANT_TRUE;
+            }
+            break;
+        case DISPID_NAVIGATECOMPLETE2:
+            // pDisp, URL
+            if (parameters->cArgs == 2) host_->navigation_completed(dispatch_of(arguments[1]), text_of(arguments[0]));
+            break;
+        }
+        return S_OK;
+    }
+
+private:
+    BrowserHost* host_;
+};
 
 // The frame around the browser as the browser sees it: the main window, with no menus, tool
 // space or accelerators of its own.
@@ -177,8 +265,10 @@ void BrowserHost::register_window_class(HINSTANCE instance) {
     RegisterClassExW(&window_class);
 }
 
-std::unique_ptr<BrowserHost> BrowserHost::create(HWND parent, ControlId id, const Rect& rect) {
+std::unique_ptr<BrowserHost> BrowserHost::create(HWND parent, ControlId id, const Rect& rect, DesktopEvents& events) {
     std::unique_ptr<BrowserHost> host(new BrowserHost());
+    host->id_ = id;
+    host->events_ = &events;
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     // Clipping its children too keeps the white background from flashing over the page.
     host->window_ = CreateWindowExW(0, kHostClass, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, rect.left,
@@ -226,7 +316,75 @@ bool BrowserHost::embed() {
         active_ = nullptr;
     }
     keep_browser_on_client_area();
+    listen_to_browser();
     return true;
+}
+
+// Without the browser's events the view still works; it only reports no navigations.
+void BrowserHost::listen_to_browser() {
+    IConnectionPointContainer* container = nullptr;
+    if (FAILED(browser_->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)))) {
+        return;
+    }
+    const HRESULT found = container->FindConnectionPoint(DIID_DWebBrowserEvents2, &connection_);
+    container->Release();
+    if (FAILED(found)) {
+        connection_ = nullptr;
+        return;
+    }
+    sink_ = new BrowserEvents(this);
+    if (FAILED(connection_->Advise(static_cast<IDispatch*>(sink_), &connection_cookie_))) {
+        release(connection_);
+        release(sink_);
+    }
+}
+
+void BrowserHost::navigate(std::wstring_view url) {
+    if (!browser_) return;
+    showing_own_page_ = false;
+    BSTR address = SysAllocStringLen(url.data(), static_cast<UINT>(url.size()));
+    if (!address) return;
+    VARIANT none;
+    VariantInit(&none);
+    browser_->Navigate(address, &none, &none, &none, &none);
+    SysFreeString(address);
+}
+
+void BrowserHost::show_own_page(std::wstring_view html) {
+    navigate(L"about:" + std::wstring(html));
+    showing_own_page_ = true;
+}
+
+// The top-level browser is the control itself; a frame's is another object.
+bool BrowserHost::is_top_level(IDispatch* from) const {
+    if (!from || !browser_) return false;
+    IUnknown* theirs = nullptr;
+    IUnknown* ours = nullptr;
+    const bool same = SUCCEEDED(from->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&theirs))) &&
+                      SUCCEEDED(browser_->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ours))) &&
+                      theirs == ours;
+    release(theirs);
+    release(ours);
+    return same;
+}
+
+void BrowserHost::navigation_failed(IDispatch* from, const std::wstring& url, std::int32_t status_code,
+                                    bool& cancel_error_page) {
+    if (!is_top_level(from)) return;
+    if (showing_own_page_ && is_about_address(url)) {
+        cancel_error_page = true;  // the program's own page is no failure of the game's
+        return;
+    }
+    const auto why = load_failure(status_code);
+    if (!why) return;
+    cancel_error_page = true;
+    events_->on_load_failed(id_, to_gbk(url), *why);
+}
+
+void BrowserHost::navigation_completed(IDispatch* from, const std::wstring& url) {
+    if (!is_top_level(from)) return;
+    if (showing_own_page_ && is_about_address(url)) return;
+    events_->on_page_arrived(id_, to_gbk(url));
 }
 
 BrowserHost::~BrowserHost() {
@@ -259,6 +417,10 @@ void BrowserHost::pass_focus_to_browser() {
 }
 
 void BrowserHost::release_browser() {
+    if (connection_) connection_->Unadvise(connection_cookie_);
+    release(connection_);
+    if (sink_) sink_->detach();
+    release(sink_);
     release(active_);
     release(browser_);
     if (in_place_) in_place_->InPlaceDeactivate();

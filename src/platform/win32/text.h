@@ -10,4 +10,8 @@ namespace tessaryn::win32 {
 // code page is. Bytes that form no GBK character come out as the code page's default character.
 std::wstring from_gbk(std::string_view text);
 
+// Encodes a text of Windows in the program's code page, for the core; characters that GBK lacks
+// come out as its default character.
+std::string to_gbk(std::wstring_view text);
+
 }  // namespace tessaryn::win32

@@ -117,12 +117,12 @@ public:
         if (IWebBrowser2* browser = browser_of(id)) browser->put_Silent(silent ? VARIANT_TRUE : VARIANT_FALSE);
     }
     void web_set_text_size(ControlId id, int level) override;
-    void web_navigate(ControlId id, std::string_view url) override;
-    // The control tells the program of no failed load: it shows its own error page, at the top
-    // left where the window shows it. A page of the program's own goes through the about:
-    // protocol, which shows the rest of the address as the page.
+    void web_navigate(ControlId id, std::string_view url) override {
+        if (BrowserHost* host = host_of(id)) host->navigate(from_gbk(url));
+    }
+    // The page stands where the control shows it: it has no history entry of `url` to take.
     void web_show_page(ControlId id, std::string_view html, std::string_view) override {
-        web_navigate(id, "about:" + std::string(html));
+        if (BrowserHost* host = host_of(id)) host->show_own_page(from_gbk(html));
     }
     // The control runs its pages in the program's own process: there is none of its own to end.
     void web_end_page_process(ControlId) override {}
@@ -181,6 +181,7 @@ private:
     bool add_child(ControlId id, const wchar_t* window_class, const std::wstring& text, DWORD style,
                    const Rect& rect);
     HWND control_window(ControlId id) const;
+    BrowserHost* host_of(ControlId id) const;
     IWebBrowser2* browser_of(ControlId id) const;
     bool inside_main_window(HWND window) const;
     bool pre_process_key(const MSG& message);
@@ -303,7 +304,7 @@ bool Win32Desktop::create_painted_area(ControlId id, const Rect& rect, std::stri
 
 bool Win32Desktop::create_web_view(ControlId id, const Rect& rect) {
     if (!main_) return false;
-    std::unique_ptr<BrowserHost> host = BrowserHost::create(main_, id, rect);
+    std::unique_ptr<BrowserHost> host = BrowserHost::create(main_, id, rect, *events_);
     if (!host) return false;
     Control& view = controls_[id];
     view.window = host->window();
@@ -334,18 +335,6 @@ void Win32Desktop::web_set_text_size(ControlId id, int level) {
     browser->ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, &size, nullptr);
 }
 
-void Win32Desktop::web_navigate(ControlId id, std::string_view url) {
-    IWebBrowser2* browser = browser_of(id);
-    if (!browser) return;
-    const std::wstring wide = from_gbk(url);
-    BSTR address = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
-    if (!address) return;
-    VARIANT none;
-    VariantInit(&none);
-    browser->Navigate(address, &none, &none, &none, &none);
-    SysFreeString(address);
-}
-
 std::optional<ControlId> Win32Desktop::focused_control() {
     if (!main_) return std::nullopt;
     // The focus may sit in a window deep inside a control, as in the game view's page.
@@ -364,10 +353,14 @@ HWND Win32Desktop::control_window(ControlId id) const {
     return found == controls_.end() ? nullptr : found->second.window;
 }
 
-IWebBrowser2* Win32Desktop::browser_of(ControlId id) const {
+BrowserHost* Win32Desktop::host_of(ControlId id) const {
     const auto found = controls_.find(id);
-    if (found == controls_.end() || !found->second.browser) return nullptr;
-    return found->second.browser->browser();
+    return found == controls_.end() ? nullptr : found->second.browser.get();
+}
+
+IWebBrowser2* Win32Desktop::browser_of(ControlId id) const {
+    BrowserHost* host = host_of(id);
+    return host ? host->browser() : nullptr;
 }
 
 bool Win32Desktop::inside_main_window(HWND window) const {
