@@ -1,84 +1,16 @@
-"""The game never leaves the player stuck when something fails silently: a server that takes the
-connection and says nothing, a page whose script never returns, a page that eats memory, and a
-cookie store that cannot be read."""
+"""The game never leaves the player stuck when a page fails silently: a page whose script never
+returns, a page that eats memory, and a cookie store that cannot be read."""
 
 import os
 import threading
 import time
 import unittest
 
-from harness import DESIGN, GAME_ENTRY_URL, Answer, Session, game_site, wait_until
+from harness import GAME_ENTRY_URL, wait_until
 from kit import processes
-from pages import ENTRY_COOKIE, entry_page
+from stuck import close_with_escape_at_once, entry_page_with, loads, report, start, wait_for_load
 
-GAME_HOST = DESIGN.game_host
-TEXTS = DESIGN.texts
 GIB = 1024 * 1024 * 1024
-
-
-def report(what, seconds):
-    """The measured time, for the reader of the test's output."""
-    print("  %s: %.2f s" % (what, seconds), flush=True)
-
-
-def entry_page_with(script):
-    """The game site's entry page (it sets the log-in cookie) with script run after its load."""
-    cookie = [("Set-Cookie", ENTRY_COOKIE + "; Max-Age=86400; Path=/")]
-    extra = "<script>addEventListener('load', function () {%s});</script></body>" % script
-    return lambda serial: Answer(entry_page(serial).replace("</body>", extra), headers=cookie)
-
-
-def start(test, entry=None, before_start=None):
-    session = Session().start()
-    test.addCleanup(session.close)
-    if entry:
-        session.proxy.serve(GAME_ENTRY_URL, entry)
-    if before_start:
-        before_start(session)
-    session.start_program()
-    session.wait_for_window()
-    return session
-
-
-def loads(session):
-    """How many times the entry page has run its script, with the time of each."""
-    return [t for t, what in session.proxy.timed_beacons() if what.startswith("entry/")]
-
-
-def wait_for_load(session, count, timeout):
-    return wait_until(lambda: len(loads(session)) >= count and loads(session)[count - 1], timeout,
-                      lambda: "load %d of the entry page (loads so far: %d)" % (count, len(loads(session))))
-
-
-def close_with_escape_at_once(test, session):
-    """Esc on a page that does not answer: the window goes within 1 s, the program ends with 0
-    within 2 s, and nothing it started is left 2 s after that."""
-    pid = session.program.pid
-    pressed = time.monotonic()
-    session.window.key("Escape")
-    wait_until(lambda: session.x.window_of(pid) is None, 1, "the window to go")
-    report("Esc to window gone", time.monotonic() - pressed)
-    test.assertEqual(session.program.wait_for_exit(timeout=2), 0, session.program.output())
-    report("Esc to exit", time.monotonic() - pressed)
-    session.assert_nothing_left(grace=2)
-
-
-class ServerThatNeverAnswers(unittest.TestCase):
-
-    def test_the_view_says_the_server_did_not_answer_and_loads_the_game_once_it_does(self):
-        session = start(self, before_start=lambda s: s.proxy.silence(GAME_ENTRY_URL, 2))
-        asked = session.proxy.first_request(GAME_ENTRY_URL) or time.monotonic()
-        session.wait_for_own_page(timeout=45)
-        report("request to own page", time.monotonic() - asked)
-        session.a11y.wait_for_page_text(TEXTS["unreachable_heading"], GAME_HOST, TEXTS["no_response_reason"])
-
-        # The second try waits as long again; the third is answered and the game shows by itself.
-        session.wait_for_page(timeout=90)
-        self.assertEqual(session.proxy.count(GAME_ENTRY_URL), 3)
-        self.assertEqual(len(loads(session)), 1)
-        first, second, third = [t for t, url in session.proxy.requests if url == GAME_ENTRY_URL]
-        self.assertGreaterEqual(second - first, 30 + 2 - 1)
-        self.assertGreaterEqual(third - second, 30 + 4 - 1)
 
 
 class PageThatHangs(unittest.TestCase):
