@@ -28,7 +28,6 @@ import contextlib
 import os
 import re
 import shutil
-import signal
 import socket
 import struct
 import subprocess
@@ -41,6 +40,8 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 from kit import facts  # noqa: E402
 from kit.display import Desktop  # noqa: E402
+from kit.processes import ProcessGroups  # noqa: E402
+from kit.waiting import wait_until  # noqa: E402
 
 DESIGN = facts.load()
 SCREEN = (1280, 1024)
@@ -106,55 +107,27 @@ GAME_ENTRY = DESIGN.game_entry_url
 UNREACHABLE_HEADING = DESIGN.texts["unreachable_heading"]
 
 
-class Failure(Exception):
-    pass
-
-
 def wait_for(description, probe, timeout=STEP_TIMEOUT):
-    """Polls `probe` until it returns something other than None; `probe` may raise Failure."""
-    deadline = time.monotonic() + timeout
-    while True:
-        result = probe()
-        if result is not None:
-            return result
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out after {timeout} s waiting for {description}")
-        time.sleep(0.05)
+    return wait_until(probe, timeout, description)
+
+
+def wait_for_end(program, description):
+    """Waits until the program has ended; returns its exit code."""
+    wait_for(description, lambda: program.poll() is not None)
+    return program.returncode
 
 
 def check(condition, message):
     if not condition:
-        raise Failure(message)
+        raise AssertionError(message)
 
 
 def run(command, env, timeout=STEP_TIMEOUT, check_status=True):
     result = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
     if check_status and result.returncode != 0:
-        raise Failure(f"{' '.join(map(str, command))} exited with {result.returncode}: "
+        raise AssertionError(f"{' '.join(map(str, command))} exited with {result.returncode}: "
                       f"{result.stderr.decode(errors='replace').strip()}")
     return result
-
-
-def end_process(process):
-    if process.poll() is not None:
-        return
-    with contextlib.suppress(ProcessLookupError):
-        os.killpg(process.pid, signal.SIGTERM)
-    try:
-        process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        with contextlib.suppress(ProcessLookupError):
-            os.killpg(process.pid, signal.SIGKILL)
-        process.wait()
-
-
-@contextlib.contextmanager
-def spawned(command, env, **options):
-    process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, start_new_session=True, **options)
-    try:
-        yield process
-    finally:
-        end_process(process)
 
 
 class ClosingProxy:
@@ -286,7 +259,7 @@ class ProgramFile:
         for virtual_size, virtual_address, raw_size, raw_address in self.sections:
             if virtual_address <= rva < virtual_address + max(virtual_size, raw_size):
                 return rva - virtual_address + raw_address
-        raise Failure(f"address {rva:#x} lies in no section")
+        raise AssertionError(f"address {rva:#x} lies in no section")
 
     def text_at(self, rva):
         start = self.offset(rva)
@@ -520,6 +493,7 @@ class ProgramRun:
         # For xprop, whose output has to be UTF-8 whatever the run's locale.
         self.x_env = dict(self.env, LC_ALL="C.UTF-8")
         self.window = None
+        self.groups = ProcessGroups(lambda: self.env)
 
     def say(self, text):
         print(f"[{self.name}] {text}", flush=True)
@@ -632,8 +606,8 @@ class ProgramRun:
             return shot if not last else None
         try:
             shot = wait_for("the footer and the side panel caption to be painted", painted)
-        except Failure as failure:
-            raise Failure(f"{failure}: " + "; ".join(last)) from None
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}: " + "; ".join(last)) from None
         self.say("footer frame, black text area with green text from x 0, red side panel caption: ok")
         if ARTIFACTS:
             ARTIFACTS.mkdir(parents=True, exist_ok=True)
@@ -663,8 +637,8 @@ class ProgramRun:
                     f"manager's state {wm_state and wm_state.group(1)}; the input focus is on {focus or 'nothing'}")
         try:
             wait_for(f"window {self.window} to be active", lambda: True if active_window() == str(self.window) else None)
-        except Failure as failure:
-            raise Failure(f"{failure}: {describe()}") from None
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}: {describe()}") from None
 
     def wait_until_iconified(self):
         """Waits until the window manager has iconified the window and no longer names it the
@@ -722,7 +696,8 @@ class ProgramRun:
         self.say(f"ANSI code page {code_page}")
         self.xdotool("mousemove", "300", "300")  # away from the buttons, so that none looks hovered
 
-        with self.log.open("wb") as log, spawned(["wine", self.exe], self.env, stdout=log, stderr=log) as program:
+        with self.log.open("wb") as log:
+            program = self.groups.spawn(["wine", self.exe], stdout=log, stderr=log)
             self.window = wait_for("the main window", lambda: self.main_window(program))
             width, height = self.check_window()
 
@@ -733,7 +708,7 @@ class ProgramRun:
             done = self.check_clicks(done)
 
             self.xdotool("key", close_key)
-            code = wait_for("the program to end", program.poll)
+            code = wait_for_end(program, "the program to end")
             check(code == 0, f"the program ended with {code} after {close_key}")
             self.say(f"{close_key} closed the program with exit code 0")
 
@@ -749,7 +724,9 @@ class ProgramRun:
         """Runs the program where the web browser control cannot be made."""
         self.say("copying the Wine prefix")
         self.prepare_prefix()
-        with self.log.open("wb") as log, spawned(["wine", self.exe], self.env, stdout=log, stderr=log) as program:
+        with self.log.open("wb") as log:
+            program = self.groups.spawn(["wine", self.exe], stdout=log, stderr=log)
+
             def error_box():
                 check(program.poll() is None, f"the program ended with {program.poll()} before any error box")
                 out = run(["xdotool", "search", "--onlyvisible", "--class", "tessaryn-desktop"], self.env,
@@ -762,7 +739,7 @@ class ProgramRun:
                                                      "not the error box")
             self.wait_until_active()
             self.xdotool("key", "Return")
-            code = wait_for("the program to end", program.poll)
+            code = wait_for_end(program, "the program to end")
             # Wine hands on the low byte of the Windows exit code.
             check(code == 0xFF, f"the program ended with {code}, not with -1, after a failed start")
         run(["wineserver", "-w"], self.env, timeout=60)
@@ -793,7 +770,9 @@ class ProgramRun:
             self.env["WINEDEBUG"] = "-all,trace+ieframe"
             own_page = "about:<!DOCTYPE html><html><head><title>" + wine_debug_text(UNREACHABLE_HEADING) + "</title>"
             tries = len(RETRY_PAUSES) + 1
-            with self.log.open("wb") as log, spawned(["wine", self.exe], self.env, stdout=log, stderr=log) as program:
+            with self.log.open("wb") as log:
+                program = self.groups.spawn(["wine", self.exe], stdout=log, stderr=log)
+
                 def own_pages_and_tries():
                     check(program.poll() is None, f"the program ended with {program.poll()} while it tried again")
                     own_pages = sum(url.startswith(own_page) for url in self.navigations())
@@ -804,7 +783,7 @@ class ProgramRun:
                 self.window = wait_for("the main window", lambda: self.main_window(program))
                 self.wait_until_active()
                 self.xdotool("key", "Escape")
-                code = wait_for("the program to end", program.poll)
+                code = wait_for_end(program, "the program to end")
                 check(code == 0, f"the program ended with {code} after Escape")
             run(["wineserver", "-w"], self.env, timeout=60)
 
@@ -823,6 +802,7 @@ class ProgramRun:
     def end(self):
         with contextlib.suppress(Exception):
             run(["wineserver", "-k"], self.env, timeout=30, check_status=False)
+        self.groups.end()
 
 
 class InstallerRun(ProgramRun):
@@ -883,8 +863,10 @@ class InstallerRun(ProgramRun):
         # folder. (Wine's start command does not wait for a program started through a shortcut.)
         folder = strings.get("working folder")
         check(folder is None or folder.lower() == INSTALL_DIR.lower(), f"the shortcut starts in {folder!r}")
-        with self.log.open("wb") as log, spawned(["wine", target], self.env, stdout=log, stderr=log,
-                                                 cwd=self.unix_path(folder or INSTALL_DIR)) as program:
+        with self.log.open("wb") as log:
+            program = self.groups.spawn(["wine", target], stdout=log, stderr=log,
+                                        cwd=self.unix_path(folder or INSTALL_DIR))
+
             def program_window():
                 check(program.poll() is None, f"the installed program ended at start with {program.poll()}")
                 out = run(["xdotool", "search", "--onlyvisible", "--name", "VSP1"], self.env, check_status=False)
@@ -894,11 +876,11 @@ class InstallerRun(ProgramRun):
             self.wait_until_active()
             self.xdotool("key", "Escape")
             try:
-                code = wait_for("the installed program to end", program.poll)
-            except Failure as failure:
+                code = wait_for_end(program, "the installed program to end")
+            except AssertionError as failure:
                 # Whether the key did not close the window or the program hung on its way out.
                 shown = run(["xdotool", "search", "--onlyvisible", "--name", "VSP1"], self.env, check_status=False)
-                raise Failure(f"{failure}: its window is {'still shown' if shown.stdout.split() else 'gone'}") from None
+                raise AssertionError(f"{failure}: its window is {'still shown' if shown.stdout.split() else 'gone'}") from None
             check(code == 0, f"the installed program ended with {code} after Escape")
         run(["wineserver", "-w"], self.env, timeout=60)
         self.say("the installed program, started as the shortcut says, showed its window and closed with 0")
@@ -973,7 +955,7 @@ def main():
             installer_run.run_installer(pack_installer(cpack_config, workdir), exe)
         finally:
             installer_run.end()
-    except (Failure, AssertionError, subprocess.TimeoutExpired) as failure:
+    except (AssertionError, subprocess.TimeoutExpired) as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         return 1
     finally:
