@@ -616,29 +616,32 @@ class ProgramRun:
             self.say(f"screenshot: {picture}")
         return shot
 
-    def wait_until_active(self):
-        def active_window():
-            # Fails while no window is active at all.
-            return run(["xdotool", "getactivewindow"], self.env, check_status=False).stdout.decode().strip()
+    def active_window(self):
+        # Fails while no window is active at all.
+        return run(["xdotool", "getactivewindow"], self.env, check_status=False).stdout.decode().strip()
 
-        def describe():
-            window = active_window()
-            if window:
-                name = run(["xdotool", "getwindowname", window], self.env, check_status=False).stdout.decode().strip()
-                active = f"the active window is {window} {name!r}"
-            else:
-                active = "no window is active"
-            # Whether the window manager left the window iconified or shows it without the focus.
-            shown = run(["xwininfo", "-id", str(self.window)], self.env, check_status=False).stdout.decode()
-            map_state = re.search(r"Map State: (\w+)", shown)
-            wm_state = re.search(r"window state: (\w+)", self.property_text("WM_STATE"))
-            focus = run(["xdotool", "getwindowfocus", "-f"], self.env, check_status=False).stdout.decode().strip()
-            return (f"{active}; the program's window is {map_state and map_state.group(1)}, in the window "
-                    f"manager's state {wm_state and wm_state.group(1)}; the input focus is on {focus or 'nothing'}")
+    def describe_focus(self):
+        """Which window is active, the program's window's map and window-manager states, and where
+        the input focus is."""
+        window = self.active_window()
+        if window:
+            name = run(["xdotool", "getwindowname", window], self.env, check_status=False).stdout.decode().strip()
+            active = f"the active window is {window} {name!r}"
+        else:
+            active = "no window is active"
+        # Whether the window manager left the window iconified or shows it without the focus.
+        shown = run(["xwininfo", "-id", str(self.window)], self.env, check_status=False).stdout.decode()
+        map_state = re.search(r"Map State: (\w+)", shown)
+        wm_state = re.search(r"window state: (\w+)", self.property_text("WM_STATE"))
+        focus = run(["xdotool", "getwindowfocus", "-f"], self.env, check_status=False).stdout.decode().strip()
+        return (f"{active}; the program's window is {map_state and map_state.group(1)}, in the window "
+                f"manager's state {wm_state and wm_state.group(1)}; the input focus is on {focus or 'nothing'}")
+
+    def wait_until_active(self):
         try:
-            wait_for(f"window {self.window} to be active", lambda: True if active_window() == str(self.window) else None)
+            wait_for(f"window {self.window} to be active", lambda: self.active_window() == str(self.window))
         except AssertionError as failure:
-            raise AssertionError(f"{failure}: {describe()}") from None
+            raise AssertionError(f"{failure}: {self.describe_focus()}") from None
 
     def wait_until_iconified(self):
         """Waits until the window manager has iconified the window and no longer names it the
@@ -648,8 +651,7 @@ class ProgramRun:
         focus, whose fallback may come after the window has taken the focus again."""
         def iconified():
             state = re.search(r"window state: (\w+)", self.property_text("WM_STATE"))
-            active = run(["xdotool", "getactivewindow"], self.env, check_status=False).stdout.decode().strip()
-            return True if state and state.group(1) == "Iconic" and active != str(self.window) else None
+            return state and state.group(1) == "Iconic" and self.active_window() != str(self.window)
         wait_for(f"window {self.window} to be iconified and inactive", iconified)
 
     def check_keys(self, done):
@@ -864,7 +866,10 @@ class InstallerRun(ProgramRun):
         folder = strings.get("working folder")
         check(folder is None or folder.lower() == INSTALL_DIR.lower(), f"the shortcut starts in {folder!r}")
         with self.log.open("wb") as log:
+            # Wine's X events (focus and keys) are traced, to tell where an Escape that closed
+            # nothing went.
             program = self.groups.spawn(["wine", target], stdout=log, stderr=log,
+                                        env=dict(self.env, WINEDEBUG="-all,trace+event"),
                                         cwd=self.unix_path(folder or INSTALL_DIR))
 
             def program_window():
@@ -880,7 +885,11 @@ class InstallerRun(ProgramRun):
             except AssertionError as failure:
                 # Whether the key did not close the window or the program hung on its way out.
                 shown = run(["xdotool", "search", "--onlyvisible", "--name", "VSP1"], self.env, check_status=False)
-                raise AssertionError(f"{failure}: its window is {'still shown' if shown.stdout.split() else 'gone'}") from None
+                events = [line for line in self.log.read_bytes().decode(errors="replace").splitlines()
+                          if re.search(r"Focus(In|Out)|KeyPress|KeyRelease|TAKE_FOCUS", line)]
+                raise AssertionError(f"{failure}: its window is {'still shown' if shown.stdout.split() else 'gone'}; "
+                                     f"{self.describe_focus()}; Wine's last focus and key events:\n"
+                                     + "\n".join(events[-40:])) from None
             check(code == 0, f"the installed program ended with {code} after Escape")
         run(["wineserver", "-w"], self.env, timeout=60)
         self.say("the installed program, started as the shortcut says, showed its window and closed with 0")
