@@ -27,9 +27,7 @@ Usage: smoke_test.py PATH/TO/tessaryn-desktop.exe PATH/TO/CPackConfig.cmake
 import contextlib
 import os
 import re
-import select
 import shutil
-import signal
 import socket
 import struct
 import subprocess
@@ -39,35 +37,35 @@ import threading
 import time
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+from kit import facts  # noqa: E402
+from kit.display import Desktop  # noqa: E402
+from kit.processes import ProcessGroups  # noqa: E402
+from kit.waiting import wait_until  # noqa: E402
+
+DESIGN = facts.load()
 SCREEN = (1280, 1024)
-OUTER = (1098, 690)
-TITLE = "ZentoraTessaryn桌面版VSP1内测版" + " " * 20 + "更多辅助尽在Zentora游戏网(www.zentora.com)"
+OUTER = DESIGN.outer_size
+TITLE = DESIGN.title
 ICON_FILE = Path(__file__).resolve().parents[2] / "src" / "resources" / "icon.ico"
 # Where the screenshots of the window go for a person to look at, if anywhere.
 ARTIFACTS = Path(os.environ["TESSARYN_WINE_ARTIFACTS"]) if os.environ.get("TESSARYN_WINE_ARTIFACTS") else None
 
-MAKER = "http://www.zentora.com/"
-MAKER_SOFTWARE = "http://soft.zentora.com/"
-KELVARO = "http://www.kelvaro.com/"
-DRAVON = "http://www.dravon.com/"
+MAKER = DESIGN.sites["maker_site_url"]
+MAKER_SOFTWARE = DESIGN.sites["maker_software_site_url"]
+KELVARO = DESIGN.sites["first_partner_site_url"]
+DRAVON = DESIGN.sites["second_partner_site_url"]
 
-BUTTON_X = 1016
-BUTTON_SIZE = (80, 32)
-# Partner buttons by name: top edge in the client area and the site each one opens.
-PARTNER_BUTTONS = [
-    ("按钮2", 64, MAKER),
-    ("按钮3", 480, MAKER),
-    ("按钮6", 520, MAKER_SOFTWARE),
-    ("按钮4", 560, KELVARO),
-    ("按钮5", 600, DRAVON),
-]
-REFRESH_BUTTON_TOP = 16
+# Partner buttons by name, in the order they are clicked, and the site each one opens.
+PARTNER_BUTTONS = [("按钮2", MAKER), ("按钮3", MAKER), ("按钮6", MAKER_SOFTWARE), ("按钮4", KELVARO), ("按钮5", DRAVON)]
+REFRESH_BUTTON = DESIGN.button("按钮1")
+SIDE_PANEL_LEFT = REFRESH_BUTTON.left
 
-# The footer caption's frame: grey levels from the start of each band (its outer edge at the top
+# The footer caption's frame: the colour from the start of each band (its outer edge at the top
 # and left, its inner edge at the bottom and right).
-FRAME_LEVELS = [128, 159, 191, 223, 255, 224, 192, 160]
-FOOTER = (-8, 624, 1104, 40)
-CAPTION = (1024, 448, 72, 24)
+FOOTER = DESIGN.footer
+FRAME_COLOURS = FOOTER.band
+CAPTION = DESIGN.caption
 
 # Wine's translation of the window style into Motif hints.
 MWM_FUNC = {"resize": 0x02, "move": 0x04, "minimize": 0x08, "maximize": 0x10, "close": 0x20}
@@ -88,7 +86,7 @@ SUPPORTED_OS = {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-b
                 "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}
 
 # What the installer makes, as Windows paths and registry keys.
-APP_ID = "com.zentora.TessarynDesktop"
+APP_ID = DESIGN.app_id
 PROGRAM_NAME = "Tessaryn桌面版"
 INSTALL_DIR = r"C:\Program Files\Tessaryn Desktop"
 INSTALLED_EXE = INSTALL_DIR + r"\tessaryn-desktop.exe"
@@ -105,59 +103,31 @@ PREFIX_TIMEOUT = 240
 RETRY_PAUSES = [2, 4, 8]
 # How much earlier than its pause a try may come: the event loop's timer resolution.
 TIMER_SLACK = 0.1
-GAME_ENTRY = "http://tessaryn.zentora.com/lc/register.html?pass=1&v=1392530817775"
-UNREACHABLE_HEADING = "无法连接到游戏"
-
-
-class Failure(Exception):
-    pass
+GAME_ENTRY = DESIGN.game_entry_url
+UNREACHABLE_HEADING = DESIGN.texts["unreachable_heading"]
 
 
 def wait_for(description, probe, timeout=STEP_TIMEOUT):
-    """Polls `probe` until it returns something other than None; `probe` may raise Failure."""
-    deadline = time.monotonic() + timeout
-    while True:
-        result = probe()
-        if result is not None:
-            return result
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out after {timeout} s waiting for {description}")
-        time.sleep(0.05)
+    return wait_until(probe, timeout, description)
+
+
+def wait_for_end(program, description):
+    """Waits until the program has ended; returns its exit code."""
+    wait_for(description, lambda: program.poll() is not None)
+    return program.returncode
 
 
 def check(condition, message):
     if not condition:
-        raise Failure(message)
+        raise AssertionError(message)
 
 
 def run(command, env, timeout=STEP_TIMEOUT, check_status=True):
     result = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
     if check_status and result.returncode != 0:
-        raise Failure(f"{' '.join(map(str, command))} exited with {result.returncode}: "
+        raise AssertionError(f"{' '.join(map(str, command))} exited with {result.returncode}: "
                       f"{result.stderr.decode(errors='replace').strip()}")
     return result
-
-
-def end_process(process):
-    if process.poll() is not None:
-        return
-    with contextlib.suppress(ProcessLookupError):
-        os.killpg(process.pid, signal.SIGTERM)
-    try:
-        process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        with contextlib.suppress(ProcessLookupError):
-            os.killpg(process.pid, signal.SIGKILL)
-        process.wait()
-
-
-@contextlib.contextmanager
-def spawned(command, env, **options):
-    process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, start_new_session=True, **options)
-    try:
-        yield process
-    finally:
-        end_process(process)
 
 
 class ClosingProxy:
@@ -215,42 +185,6 @@ def clean_environment(home):
            if not key.startswith("LC_") and key not in ("LANG", "LANGUAGE", "DISPLAY", "WAYLAND_DISPLAY")}
     env["HOME"] = str(home)
     return env
-
-
-@contextlib.contextmanager
-def x_display(workdir):
-    """Xvfb on a free display number, with openbox managing its windows."""
-    home = workdir / "x-home"
-    home.mkdir()
-    env = clean_environment(home)
-    read_end, write_end = os.pipe()
-    xvfb_command = ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-                    "-nolisten", "tcp", "-noreset"]
-    with spawned(xvfb_command, env, pass_fds=[write_end], stdout=subprocess.DEVNULL,
-                 stderr=subprocess.DEVNULL) as xvfb:
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + STEP_TIMEOUT
-        while not number.endswith(b"\n"):
-            check(xvfb.poll() is None, "Xvfb ended before it told its display number")
-            check(time.monotonic() < deadline, "Xvfb did not tell its display number")
-            if select.select([read_end], [], [], 0.1)[0]:
-                chunk = os.read(read_end, 16)
-                check(chunk, "Xvfb closed the display-number pipe")
-                number += chunk
-        os.close(read_end)
-        env["DISPLAY"] = ":" + number.decode().strip()
-        # The first key from the test device makes every client reload its key map; it is sent
-        # before there is any client to be caught in the middle of a key sequence by that.
-        run(["xdotool", "key", "shift"], env)
-
-        with spawned(["openbox"], env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) as openbox:
-            def window_manager_ready():
-                check(openbox.poll() is None, "openbox ended at start")
-                out = run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env, check_status=False).stdout
-                return True if b"window id" in out else None
-            wait_for("openbox", window_manager_ready)
-            yield env["DISPLAY"]
 
 
 def dll_overrides(disabled=()):
@@ -325,7 +259,7 @@ class ProgramFile:
         for virtual_size, virtual_address, raw_size, raw_address in self.sections:
             if virtual_address <= rva < virtual_address + max(virtual_size, raw_size):
                 return rva - virtual_address + raw_address
-        raise Failure(f"address {rva:#x} lies in no section")
+        raise AssertionError(f"address {rva:#x} lies in no section")
 
     def text_at(self, rva):
         start = self.offset(rva)
@@ -468,27 +402,24 @@ class Screenshot:
         return [colour for _, _, colour in self.region(left, top, right, bottom)]
 
 
-def grey(level):
-    return (level, level, level)
-
-
 def footer_problems(shot):
     problems = []
-    footer_left, footer_top, footer_width, footer_height = FOOTER
-    band = len(FRAME_LEVELS)
-    for i, level in enumerate(FRAME_LEVELS):
+    footer_left, footer_top, footer_width, footer_height = FOOTER.rect
+    band = len(FRAME_COLOURS)
+    for i, colour in enumerate(FRAME_COLOURS):
         for x in (100, 500, 900):
             for y, where in ((footer_top + i, "top"), (footer_top + footer_height - band + i, "bottom")):
-                if y < shot.height and shot.at(x, y) != grey(level):
-                    problems.append(f"footer {where} band at ({x},{y}) is {shot.at(x, y)}, not {grey(level)}")
+                if y < shot.height and shot.at(x, y) != colour:
+                    problems.append(f"footer {where} band at ({x},{y}) is {shot.at(x, y)}, not {colour}")
         x = footer_left + footer_width - band + i
         for y in (footer_top + band + 4, footer_top + footer_height - band - 4):
-            if x < shot.width and shot.at(x, y) != grey(level):
-                problems.append(f"footer right band at ({x},{y}) is {shot.at(x, y)}, not {grey(level)}")
+            if x < shot.width and shot.at(x, y) != colour:
+                problems.append(f"footer right band at ({x},{y}) is {shot.at(x, y)}, not {colour}")
 
     # 按钮5 lies above the footer's top band.
-    covered = [shot.at(BUTTON_X + 40, footer_top + i) for i in range(band)]
-    if covered == [grey(level) for level in FRAME_LEVELS]:
+    covering = DESIGN.button("按钮5")
+    covered = [shot.at(covering.left + covering.width // 2, footer_top + i) for i in range(band)]
+    if covered == FRAME_COLOURS:
         problems.append("the footer's top band shows through 按钮5")
 
     # The right band meets the bottom band on the corner's diagonal: in the band's fourth column
@@ -496,12 +427,12 @@ def footer_problems(shot):
     x = footer_left + footer_width - band + 3
     for i in (band - 3, band - 1):
         y = footer_top + footer_height - band + i
-        if x < shot.width and y < shot.height and shot.at(x, y) != grey(FRAME_LEVELS[i]):
-            problems.append(f"footer corner at ({x},{y}) is {shot.at(x, y)}, not {grey(FRAME_LEVELS[i])}")
+        if x < shot.width and y < shot.height and shot.at(x, y) != FRAME_COLOURS[i]:
+            problems.append(f"footer corner at ({x},{y}) is {shot.at(x, y)}, not {FRAME_COLOURS[i]}")
 
     inner = (footer_left + band, footer_top + band, footer_left + footer_width - band,
              footer_top + footer_height - band)
-    green = [(x, y) for x, y, colour in shot.region(*inner) if colour == (0, 128, 0)]
+    green = [(x, y) for x, y, colour in shot.region(*inner) if colour == FOOTER.text_colour]
     strays = [(x, y, colour) for x, y, colour in shot.region(*inner)
               if colour != (0, 0, 0) and not (colour[0] == colour[2] == 0 and colour[1] <= 128)]
     if strays:
@@ -520,12 +451,12 @@ def side_panel_problems(shot):
     face = shot.at(1056, 300)
     if face in ((255, 255, 255), (0, 0, 0)) or shot.at(1056, 200) != face:
         problems.append(f"side panel background is {face} / {shot.at(1056, 200)}, not one button-face colour")
-    left, top, width, height = CAPTION
+    left, top, width, height = CAPTION.rect
     caption = list(shot.region(left, top, left + width, top + height))
     colours = [colour for _, _, colour in caption]
     if max(set(colours), key=colours.count) != face:
         problems.append("side panel caption's background is not the button-face colour")
-    red = [x for x, _, colour in caption if colour == (255, 0, 0)]
+    red = [x for x, _, colour in caption if colour == CAPTION.text_colour]
     if len(red) < 50:
         problems.append(f"side panel caption shows only {len(red)} red pixels")
     elif min(red) > left + 3:
@@ -562,6 +493,7 @@ class ProgramRun:
         # For xprop, whose output has to be UTF-8 whatever the run's locale.
         self.x_env = dict(self.env, LC_ALL="C.UTF-8")
         self.window = None
+        self.groups = ProcessGroups(lambda: self.env)
 
     def say(self, text):
         print(f"[{self.name}] {text}", flush=True)
@@ -627,7 +559,8 @@ class ProgramRun:
         check(len(data) == width * height * 3, f"screenshot has {len(data)} bytes for {width} x {height} pixels")
         return Screenshot(data, width, height)
 
-    def click(self, x, y):
+    def click_centre(self, button):
+        x, y = button.left + button.width // 2, button.top + button.height // 2
         self.xdotool("mousemove", "--window", str(self.window), str(x), str(y), "click", "1")
 
     def check_window(self):
@@ -673,8 +606,8 @@ class ProgramRun:
             return shot if not last else None
         try:
             shot = wait_for("the footer and the side panel caption to be painted", painted)
-        except Failure as failure:
-            raise Failure(f"{failure}: " + "; ".join(last)) from None
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}: " + "; ".join(last)) from None
         self.say("footer frame, black text area with green text from x 0, red side panel caption: ok")
         if ARTIFACTS:
             ARTIFACTS.mkdir(parents=True, exist_ok=True)
@@ -683,29 +616,32 @@ class ProgramRun:
             self.say(f"screenshot: {picture}")
         return shot
 
-    def wait_until_active(self):
-        def active_window():
-            # Fails while no window is active at all.
-            return run(["xdotool", "getactivewindow"], self.env, check_status=False).stdout.decode().strip()
+    def active_window(self):
+        # Fails while no window is active at all.
+        return run(["xdotool", "getactivewindow"], self.env, check_status=False).stdout.decode().strip()
 
-        def describe():
-            window = active_window()
-            if window:
-                name = run(["xdotool", "getwindowname", window], self.env, check_status=False).stdout.decode().strip()
-                active = f"the active window is {window} {name!r}"
-            else:
-                active = "no window is active"
-            # Whether the window manager left the window iconified or shows it without the focus.
-            shown = run(["xwininfo", "-id", str(self.window)], self.env, check_status=False).stdout.decode()
-            map_state = re.search(r"Map State: (\w+)", shown)
-            wm_state = re.search(r"window state: (\w+)", self.property_text("WM_STATE"))
-            focus = run(["xdotool", "getwindowfocus", "-f"], self.env, check_status=False).stdout.decode().strip()
-            return (f"{active}; the program's window is {map_state and map_state.group(1)}, in the window "
-                    f"manager's state {wm_state and wm_state.group(1)}; the input focus is on {focus or 'nothing'}")
+    def describe_focus(self):
+        """Which window is active, the program's window's map and window-manager states, and where
+        the input focus is."""
+        window = self.active_window()
+        if window:
+            name = run(["xdotool", "getwindowname", window], self.env, check_status=False).stdout.decode().strip()
+            active = f"the active window is {window} {name!r}"
+        else:
+            active = "no window is active"
+        # Whether the window manager left the window iconified or shows it without the focus.
+        shown = run(["xwininfo", "-id", str(self.window)], self.env, check_status=False).stdout.decode()
+        map_state = re.search(r"Map State: (\w+)", shown)
+        wm_state = re.search(r"window state: (\w+)", self.property_text("WM_STATE"))
+        focus = run(["xdotool", "getwindowfocus", "-f"], self.env, check_status=False).stdout.decode().strip()
+        return (f"{active}; the program's window is {map_state and map_state.group(1)}, in the window "
+                f"manager's state {wm_state and wm_state.group(1)}; the input focus is on {focus or 'nothing'}")
+
+    def wait_until_active(self):
         try:
-            wait_for(f"window {self.window} to be active", lambda: True if active_window() == str(self.window) else None)
-        except Failure as failure:
-            raise Failure(f"{failure}: {describe()}") from None
+            wait_for(f"window {self.window} to be active", lambda: self.active_window() == str(self.window))
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}: {self.describe_focus()}") from None
 
     def wait_until_iconified(self):
         """Waits until the window manager has iconified the window and no longer names it the
@@ -715,8 +651,7 @@ class ProgramRun:
         focus, whose fallback may come after the window has taken the focus again."""
         def iconified():
             state = re.search(r"window state: (\w+)", self.property_text("WM_STATE"))
-            active = run(["xdotool", "getactivewindow"], self.env, check_status=False).stdout.decode().strip()
-            return True if state and state.group(1) == "Iconic" and active != str(self.window) else None
+            return state and state.group(1) == "Iconic" and self.active_window() != str(self.window)
         wait_for(f"window {self.window} to be iconified and inactive", iconified)
 
     def check_keys(self, done):
@@ -745,11 +680,11 @@ class ProgramRun:
         return done
 
     def check_clicks(self, done):
-        for name, top, url in PARTNER_BUTTONS:
-            self.click(BUTTON_X + BUTTON_SIZE[0] // 2, top + BUTTON_SIZE[1] // 2)
+        for name, url in PARTNER_BUTTONS:
+            self.click_centre(DESIGN.button(name))
             done = self.expect_url(url, done, f"after a click on {name}")
         # The refresh button opens nothing in the default browser but takes the focus like any.
-        self.click(BUTTON_X + BUTTON_SIZE[0] // 2, REFRESH_BUTTON_TOP + BUTTON_SIZE[1] // 2)
+        self.click_centre(REFRESH_BUTTON)
         self.xdotool("key", "Tab", "space")
         done = self.expect_url(MAKER, done, "after a click on 按钮1 and Tab (focus on 按钮2)")
         self.say("clicks on all six buttons at their places: ok")
@@ -763,7 +698,8 @@ class ProgramRun:
         self.say(f"ANSI code page {code_page}")
         self.xdotool("mousemove", "300", "300")  # away from the buttons, so that none looks hovered
 
-        with self.log.open("wb") as log, spawned(["wine", self.exe], self.env, stdout=log, stderr=log) as program:
+        with self.log.open("wb") as log:
+            program = self.groups.spawn(["wine", self.exe], stdout=log, stderr=log)
             self.window = wait_for("the main window", lambda: self.main_window(program))
             width, height = self.check_window()
 
@@ -774,23 +710,25 @@ class ProgramRun:
             done = self.check_clicks(done)
 
             self.xdotool("key", close_key)
-            code = wait_for("the program to end", program.poll)
+            code = wait_for_end(program, "the program to end")
             check(code == 0, f"the program ended with {code} after {close_key}")
             self.say(f"{close_key} closed the program with exit code 0")
 
         run(["wineserver", "-w"], self.env, timeout=60)
-        expected = ([MAKER, MAKER, MAKER_SOFTWARE, MAKER, MAKER, KELVARO] + [url for _, _, url in PARTNER_BUTTONS]
+        expected = ([MAKER, MAKER, MAKER_SOFTWARE, MAKER, MAKER, KELVARO] + [url for _, url in PARTNER_BUTTONS]
                     + [MAKER])
         recorded = self.recorded_urls()
         check(recorded == expected, f"the default browser got {recorded}, expected {expected}")
         self.say("exactly the expected URLs reached the default browser, the maker site once by the timer")
-        return code_page, shot.crop(BUTTON_X, 0, width, FOOTER[1] + 8)
+        return code_page, shot.crop(SIDE_PANEL_LEFT, 0, width, FOOTER.top + len(FRAME_COLOURS))
 
     def run_failing_start(self):
         """Runs the program where the web browser control cannot be made."""
         self.say("copying the Wine prefix")
         self.prepare_prefix()
-        with self.log.open("wb") as log, spawned(["wine", self.exe], self.env, stdout=log, stderr=log) as program:
+        with self.log.open("wb") as log:
+            program = self.groups.spawn(["wine", self.exe], stdout=log, stderr=log)
+
             def error_box():
                 check(program.poll() is None, f"the program ended with {program.poll()} before any error box")
                 out = run(["xdotool", "search", "--onlyvisible", "--class", "tessaryn-desktop"], self.env,
@@ -799,11 +737,11 @@ class ProgramRun:
                 return int(ids[0]) if len(ids) == 1 else None
             self.window = wait_for("the error box", error_box)
             title = re.search(r'^_NET_WM_NAME = "(.*)"$', self.property_text("_NET_WM_NAME"), re.M)
-            check(title and title.group(1) == "错误", f"the program's only window is {title and title.group(1)!r}, "
+            check(title and title.group(1) == DESIGN.texts["error_title"], f"the program's only window is {title and title.group(1)!r}, "
                                                      "not the error box")
             self.wait_until_active()
             self.xdotool("key", "Return")
-            code = wait_for("the program to end", program.poll)
+            code = wait_for_end(program, "the program to end")
             # Wine hands on the low byte of the Windows exit code.
             check(code == 0xFF, f"the program ended with {code}, not with -1, after a failed start")
         run(["wineserver", "-w"], self.env, timeout=60)
@@ -834,7 +772,9 @@ class ProgramRun:
             self.env["WINEDEBUG"] = "-all,trace+ieframe"
             own_page = "about:<!DOCTYPE html><html><head><title>" + wine_debug_text(UNREACHABLE_HEADING) + "</title>"
             tries = len(RETRY_PAUSES) + 1
-            with self.log.open("wb") as log, spawned(["wine", self.exe], self.env, stdout=log, stderr=log) as program:
+            with self.log.open("wb") as log:
+                program = self.groups.spawn(["wine", self.exe], stdout=log, stderr=log)
+
                 def own_pages_and_tries():
                     check(program.poll() is None, f"the program ended with {program.poll()} while it tried again")
                     own_pages = sum(url.startswith(own_page) for url in self.navigations())
@@ -845,7 +785,7 @@ class ProgramRun:
                 self.window = wait_for("the main window", lambda: self.main_window(program))
                 self.wait_until_active()
                 self.xdotool("key", "Escape")
-                code = wait_for("the program to end", program.poll)
+                code = wait_for_end(program, "the program to end")
                 check(code == 0, f"the program ended with {code} after Escape")
             run(["wineserver", "-w"], self.env, timeout=60)
 
@@ -864,6 +804,7 @@ class ProgramRun:
     def end(self):
         with contextlib.suppress(Exception):
             run(["wineserver", "-k"], self.env, timeout=30, check_status=False)
+        self.groups.end()
 
 
 class InstallerRun(ProgramRun):
@@ -924,8 +865,13 @@ class InstallerRun(ProgramRun):
         # folder. (Wine's start command does not wait for a program started through a shortcut.)
         folder = strings.get("working folder")
         check(folder is None or folder.lower() == INSTALL_DIR.lower(), f"the shortcut starts in {folder!r}")
-        with self.log.open("wb") as log, spawned(["wine", target], self.env, stdout=log, stderr=log,
-                                                 cwd=self.unix_path(folder or INSTALL_DIR)) as program:
+        with self.log.open("wb") as log:
+            # Wine's X events (focus and keys) are traced, to tell where an Escape that closed
+            # nothing went.
+            program = self.groups.spawn(["wine", target], stdout=log, stderr=log,
+                                        env=dict(self.env, WINEDEBUG="-all,trace+event"),
+                                        cwd=self.unix_path(folder or INSTALL_DIR))
+
             def program_window():
                 check(program.poll() is None, f"the installed program ended at start with {program.poll()}")
                 out = run(["xdotool", "search", "--onlyvisible", "--name", "VSP1"], self.env, check_status=False)
@@ -935,11 +881,15 @@ class InstallerRun(ProgramRun):
             self.wait_until_active()
             self.xdotool("key", "Escape")
             try:
-                code = wait_for("the installed program to end", program.poll)
-            except Failure as failure:
+                code = wait_for_end(program, "the installed program to end")
+            except AssertionError as failure:
                 # Whether the key did not close the window or the program hung on its way out.
                 shown = run(["xdotool", "search", "--onlyvisible", "--name", "VSP1"], self.env, check_status=False)
-                raise Failure(f"{failure}: its window is {'still shown' if shown.stdout.split() else 'gone'}") from None
+                events = [line for line in self.log.read_bytes().decode(errors="replace").splitlines()
+                          if re.search(r"Focus(In|Out)|KeyPress|KeyRelease|TAKE_FOCUS", line)]
+                raise AssertionError(f"{failure}: its window is {'still shown' if shown.stdout.split() else 'gone'}; "
+                                     f"{self.describe_focus()}; Wine's last focus and key events:\n"
+                                     + "\n".join(events[-40:])) from None
             check(code == 0, f"the installed program ended with {code} after Escape")
         run(["wineserver", "-w"], self.env, timeout=60)
         self.say("the installed program, started as the shortcut says, showed its window and closed with 0")
@@ -969,52 +919,57 @@ def main():
             return 1
 
     workdir = Path(tempfile.mkdtemp(prefix="tessaryn-wine-"))
+    desktop = None
     try:
         check_program_file(exe)
-        with x_display(workdir) as display:
-            started = time.monotonic()
-            template = PrefixTemplate(workdir, display)
-            print(f"Wine prefix template made in {time.monotonic() - started:.1f} s", flush=True)
-            panels = {}
-            for name, locale, close_key in (("zh_CN", {"LC_ALL": "zh_CN.UTF-8"}, "Escape"),
-                                            ("C", {"LANG": "C"}, "alt+F4")):
-                program_run = ProgramRun(exe, workdir, display, template, name, locale)
-                try:
-                    panels[name] = program_run.run(close_key)
-                finally:
-                    program_run.end()
-            (chinese_page, chinese_panel), (c_page, c_panel) = panels["zh_CN"], panels["C"]
-            check(chinese_page == 936 and c_page == 1252,
-                  f"the runs had the ANSI code pages {chinese_page} and {c_page}, not 936 and 1252")
-            check(len(chinese_panel) == len(c_panel), "the side panel has another size under code page 1252")
-            differing = sum(1 for a, b in zip(chinese_panel, c_panel) if a != b)
-            check(differing == 0, f"the side panel differs in {differing} pixels between code pages 936 and 1252")
-            print("side panel identical under code pages 936 and 1252: ok")
-
-            failing_run = ProgramRun(exe, workdir, display, template, "no-browser", {"LANG": "C"},
-                                     ("ieframe", "shdocvw"))
+        (workdir / "x-home").mkdir()
+        desktop = Desktop(str(workdir), SCREEN, clean_environment(workdir / "x-home"))
+        display = desktop.display.name
+        started = time.monotonic()
+        template = PrefixTemplate(workdir, display)
+        print(f"Wine prefix template made in {time.monotonic() - started:.1f} s", flush=True)
+        panels = {}
+        for name, locale, close_key in (("zh_CN", {"LC_ALL": "zh_CN.UTF-8"}, "Escape"),
+                                        ("C", {"LANG": "C"}, "alt+F4")):
+            program_run = ProgramRun(exe, workdir, display, template, name, locale)
             try:
-                failing_run.run_failing_start()
+                panels[name] = program_run.run(close_key)
             finally:
-                failing_run.end()
+                program_run.end()
+        (chinese_page, chinese_panel), (c_page, c_panel) = panels["zh_CN"], panels["C"]
+        check(chinese_page == 936 and c_page == 1252,
+              f"the runs had the ANSI code pages {chinese_page} and {c_page}, not 936 and 1252")
+        check(len(chinese_panel) == len(c_panel), "the side panel has another size under code page 1252")
+        differing = sum(1 for a, b in zip(chinese_panel, c_panel) if a != b)
+        check(differing == 0, f"the side panel differs in {differing} pixels between code pages 936 and 1252")
+        print("side panel identical under code pages 936 and 1252: ok")
 
-            unreachable_run = ProgramRun(exe, workdir, display, template, "unreachable", {"LANG": "C"})
-            try:
-                unreachable_run.run_unreachable()
-            finally:
-                unreachable_run.end()
+        failing_run = ProgramRun(exe, workdir, display, template, "no-browser", {"LANG": "C"},
+                                 ("ieframe", "shdocvw"))
+        try:
+            failing_run.run_failing_start()
+        finally:
+            failing_run.end()
 
-            # Wine names the files on the Unix side in the locale's character set, which has to hold
-            # the Chinese names of the Start-menu folder and shortcut.
-            installer_run = InstallerRun(exe, workdir, display, template, "installer", {"LANG": "C.UTF-8"})
-            try:
-                installer_run.run_installer(pack_installer(cpack_config, workdir), exe)
-            finally:
-                installer_run.end()
-    except (Failure, subprocess.TimeoutExpired) as failure:
+        unreachable_run = ProgramRun(exe, workdir, display, template, "unreachable", {"LANG": "C"})
+        try:
+            unreachable_run.run_unreachable()
+        finally:
+            unreachable_run.end()
+
+        # Wine names the files on the Unix side in the locale's character set, which has to hold
+        # the Chinese names of the Start-menu folder and shortcut.
+        installer_run = InstallerRun(exe, workdir, display, template, "installer", {"LANG": "C.UTF-8"})
+        try:
+            installer_run.run_installer(pack_installer(cpack_config, workdir), exe)
+        finally:
+            installer_run.end()
+    except (AssertionError, subprocess.TimeoutExpired) as failure:
         print(f"FAIL: {failure}", file=sys.stderr)
         return 1
     finally:
+        if desktop:
+            desktop.close()
         shutil.rmtree(workdir, ignore_errors=True)
     print("PASS")
     return 0
