@@ -637,9 +637,17 @@ class ProgramRun:
         return (f"{active}; the program's window is {map_state and map_state.group(1)}, in the window "
                 f"manager's state {wm_state and wm_state.group(1)}; the input focus is on {focus or 'nothing'}")
 
+    def focused_window(self):
+        # The client window whose own window or child holds the X input focus.
+        return run(["xdotool", "getwindowfocus"], self.env, check_status=False).stdout.decode().strip()
+
     def wait_until_active(self):
+        """Waits until the window manager names the window active and the window holds the input
+        focus: openbox names a window active before it has moved the focus there, and a key sent
+        in between goes to the window that had the focus, or to none."""
         try:
-            wait_for(f"window {self.window} to be active", lambda: self.active_window() == str(self.window))
+            wait_for(f"window {self.window} to be active with the input focus",
+                     lambda: self.active_window() == str(self.window) and self.focused_window() == str(self.window))
         except AssertionError as failure:
             raise AssertionError(f"{failure}: {self.describe_focus()}") from None
 
