@@ -4,6 +4,8 @@
 #include <ocidl.h>
 #include <ole2.h>
 
+#include <initializer_list>
+
 #include "platform/win32/navigate_error.h"
 #include "platform/win32/text.h"
 
@@ -39,6 +41,20 @@ protected:
 private:
     ULONG references_ = 1;
 };
+
+// QueryInterface of an object that serves every interface in `iids` through the one pointer `self`.
+template <typename Interface>
+HRESULT query_one_of(Interface* self, REFIID iid, std::initializer_list<IID> iids, void** object) {
+    for (const IID& served : iids) {
+        if (iid == served) {
+            *object = self;
+            self->AddRef();
+            return S_OK;
+        }
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
 
 // The value behind an event argument, which the browser passes by reference.
 const VARIANT& dereferenced(const VARIANT& argument) {
@@ -81,13 +97,8 @@ public:
     void detach() { host_ = nullptr; }
 
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID_DWebBrowserEvents2) {
-            *object = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return query_one_of(static_cast<IDispatch*>(this), iid, {IID_IUnknown, IID_IDispatch, DIID_DWebBrowserEvents2},
+                            object);
     }
     STDMETHODIMP_(ULONG) AddRef() override { return add_reference(); }
     STDMETHODIMP_(ULONG) Release() override { return drop_reference(); }
@@ -132,14 +143,8 @@ public:
     explicit InPlaceFrame(HWND main_window) : main_window_(main_window) {}
 
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        if (iid == IID_IUnknown || iid == IID_IOleWindow || iid == IID_IOleInPlaceUIWindow ||
-            iid == IID_IOleInPlaceFrame) {
-            *object = static_cast<IOleInPlaceFrame*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return query_one_of(static_cast<IOleInPlaceFrame*>(this), iid,
+                            {IID_IUnknown, IID_IOleWindow, IID_IOleInPlaceUIWindow, IID_IOleInPlaceFrame}, object);
     }
     STDMETHODIMP_(ULONG) AddRef() override { return add_reference(); }
     STDMETHODIMP_(ULONG) Release() override { return drop_reference(); }
