@@ -157,9 +157,7 @@ void GameView::reload_or_give_up(PageProcessEnd why) {
 }
 
 void GameView::close() {
-    for (const CoreTimer timer : {CoreTimer::game_view_retry, CoreTimer::game_view_response, CoreTimer::game_view_hang}) {
-        stop(timer);
-    }
+    for (const CoreTimer timer : kTimers) stop(timer);
 }
 
 void GameView::load(std::string_view url) {

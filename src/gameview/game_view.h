@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,12 +79,16 @@ private:
     bool running(CoreTimer timer) const { return running_[static_cast<std::size_t>(timer)]; }
     void count_hang_wait();
 
+    // The view's timers, each one-shot.
+    static constexpr CoreTimer kTimers[] = {CoreTimer::game_view_retry, CoreTimer::game_view_response,
+                                            CoreTimer::game_view_hang};
+
     Desktop& desktop_;
     ControlId id_;
     std::string url_;
     std::string current_;  // the page shown, or being loaded in its place
     std::optional<Failure> failure_;
-    std::array<bool, 3> running_{};  // by CoreTimer
+    std::array<bool, std::size(kTimers)> running_{};  // by CoreTimer
     bool responsive_ = true;
     bool player_load_pending_ = false;  // the player navigated and no page has arrived since
     std::int64_t hang_noticed_ms_ = 0;
