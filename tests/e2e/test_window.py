@@ -5,7 +5,8 @@ import re
 import unittest
 
 from harness import (ARTIFACTS, BUTTONS, CAPTION, DESIGN, FOOTER, FOOTER_BAND, FOOTER_FRAME, FOOTER_TEXT, GAME_ENTRY_URL,
-                     OUTER_SIZE, TITLE, VIEW_AREA, ProgramTestCase, SharedProgramTestCase, start_session, wait_until)
+                     OUTER_SIZE, TITLE, VIEW_AREA, ProgramTestCase, Session, SharedProgramTestCase, start_session,
+                     wait_until)
 from pages import HIDDEN_CORNER, ORIGIN_MARK, PAGE_BACKGROUND, RIGHT_EDGE_MARK
 
 GREEN = FOOTER.text_colour
@@ -189,6 +190,23 @@ class PlacementOnNarrowScreens(unittest.TestCase):
                 session.close()
 
 
+def drag_title_bar(session, dx, dy):
+    """Drags the window by its title bar, from where the pointer is, and returns where the frame
+    should then be."""
+    frame = session.window.frame()
+    left, top, width, height, _ = frame.geometry()
+    session.x.run("xdotool", "mousedown", "1")
+    session.x.run("xdotool", "mousemove_relative", "--sync", "--", str(dx // 2), str(dy // 2))
+    session.x.run("xdotool", "mousemove_relative", "--sync", "--", str(dx - dx // 2), str(dy - dy // 2),
+                  "mouseup", "1")
+    return (left + dx, top + dy, width, height)
+
+
+def outer_size(frame):
+    _, _, width, height, border = frame.geometry()
+    return (width + 2 * border, height + 2 * border)
+
+
 class FixedFrame(ProgramTestCase):
 
     def test_user_can_move_but_not_resize_or_maximise(self):
@@ -201,20 +219,40 @@ class FixedFrame(ProgramTestCase):
         session.x.run("xdotool", "mousemove", "--sync", str(left + width - 1), str(top + height - 1),
                   "mousedown", "1")
         session.x.run("xdotool", "mousemove", "--sync", str(left + width + 80), str(top + height + 60), "mouseup", "1")
-        title_x, title_y = left + width // 2, top + extents[2] // 2
-        session.x.run("xdotool", "mousemove", "--sync", str(title_x), str(title_y), "click", "--repeat", "2", "1")
+        session.x.run("xdotool", "mousemove", "--sync", str(left + width // 2), str(top + extents[2] // 2),
+                      "click", "--repeat", "2", "1")
 
         # Dragging the title bar, where the pointer is, moves the window; once it has moved, the
         # clicks before have been handled.
-        session.x.run("xdotool", "mousedown", "1")
-        session.x.run("xdotool", "mousemove", "--sync", str(title_x - 100), str(title_y + 50))
-        session.x.run("xdotool", "mousemove", "--sync", str(title_x - 200), str(title_y + 100), "mouseup", "1")
-        moved = (left - 200, top + 100, width, height)
+        moved = drag_title_bar(session, -200, 100)
         try:
             wait_until(lambda: frame.geometry()[:4] == moved, 10, "the window to move")
         except AssertionError:
             self.fail("the frame is at %s, not at %s; state: %s" % (
                 frame.geometry()[:4], moved, session.window.property_text("_NET_WM_STATE")))
+
+
+class FrameChangedByTheDesktop(unittest.TestCase):
+
+    def test_window_keeps_its_place_and_outer_size(self):
+        # A desktop of its own, as the test changes its window manager's theme.
+        session = Session(shared=False).start()
+        self.addCleanup(session.close)
+        session.start_program()
+        session.wait_for_window()
+        frame = session.window.frame()
+        left, top, width, _, _ = frame.geometry()
+        extents = session.window.property_cardinals("_NET_FRAME_EXTENTS")
+        session.x.run("xdotool", "mousemove", "--sync", str(left + width // 2), str(top + extents[2] // 2))
+        moved = drag_title_bar(session, 150, -120)
+        wait_until(lambda: frame.geometry()[:4] == moved, 10, "the window to move")
+
+        session.desktop.window_manager.set_title_font_size(20)
+        wait_until(lambda: session.window.property_cardinals("_NET_FRAME_EXTENTS")[2] > extents[2], 10,
+                   "a taller title bar")
+        wait_until(lambda: outer_size(frame) == OUTER_SIZE, 10,
+                   lambda: "the outer size to be %s again, not %s" % (OUTER_SIZE, outer_size(frame)))
+        self.assertEqual(frame.geometry()[:2], moved[:2])
 
 
 if __name__ == "__main__":

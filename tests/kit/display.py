@@ -7,6 +7,7 @@ manager, each started into a ProcessGroups and ended with it.
 """
 
 import os
+import re
 import select
 import shutil
 import signal
@@ -59,12 +60,26 @@ class WindowManager:
     """openbox with Debian's default configuration, once it manages the screen."""
 
     def __init__(self, groups, folder, x):
-        config = os.path.join(folder, "openbox-rc.xml")
-        shutil.copy("/etc/xdg/openbox/rc.xml", config)
+        self._config = os.path.join(folder, "openbox-rc.xml")
+        self._x = x
+        shutil.copy("/etc/xdg/openbox/rc.xml", self._config)
         self._log = open(os.path.join(folder, "openbox.log"), "w")
-        self.process = groups.spawn(["openbox", "--config-file", config], env=x.env, stderr=self._log)
+        self.process = groups.spawn(["openbox", "--config-file", self._config], env=x.env, stderr=self._log)
         wait_until(lambda: x.root_window_property("_NET_SUPPORTING_WM_CHECK"), 10,
                    "the window manager to manage the screen")
+
+    def set_title_font_size(self, points):
+        """Gives the active window's title another font size, and with it another frame, as a
+        user who changes the desktop's theme does."""
+        with open(self._config) as file:
+            config = file.read()
+        config, count = re.subn(r'(<font place="ActiveWindow">.*?<size>)\d+(</size>)',
+                                r"\g<1>%d\g<2>" % points, config, flags=re.S)
+        if count != 1:
+            raise AssertionError("openbox's configuration names no font size for the active window's title")
+        with open(self._config, "w") as file:
+            file.write(config)
+        self._x.run("openbox", "--reconfigure")
 
     def close(self):
         self._log.close()

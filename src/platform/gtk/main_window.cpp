@@ -50,10 +50,17 @@ void on_scale_changed(GObject*, GParamSpec*, gpointer data) {
     }
 }
 
-gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
+// A frame that changes once the window is up (one the window manager answered late, or a new
+// desktop theme) changes the client area only: the window stays where it is, which may be where
+// the user has moved it.
+gboolean on_property_notify(GtkWidget*, GdkEventProperty* event, gpointer data) {
     auto* state = static_cast<State*>(data);
+    if (event->atom != gdk_atom_intern_static_string("_NET_FRAME_EXTENTS")) return FALSE;
     const auto frame = frame_extents(gtk_widget_get_window(state->window));
-    if (frame && *frame != state->frame) size_to_outer(*state, *frame);
+    if (frame && *frame != state->frame) {
+        state->frame = *frame;
+        fit_client_area(*state);
+    }
     return FALSE;
 }
 
@@ -147,7 +154,8 @@ bool create_main_window(State& state, const MainWindowSetup& setup, DesktopEvent
     g_signal_connect(state.window, "key-press-event", G_CALLBACK(on_key_press), &state);
     g_signal_connect(state.window, "focus-in-event", G_CALLBACK(on_focus_in), &state);
     g_signal_connect(state.window, "focus-out-event", G_CALLBACK(on_focus_out), &state);
-    g_signal_connect(state.window, "configure-event", G_CALLBACK(on_configure), &state);
+    gtk_widget_add_events(state.window, GDK_PROPERTY_CHANGE_MASK);
+    g_signal_connect(state.window, "property-notify-event", G_CALLBACK(on_property_notify), &state);
     g_signal_connect(state.window, "notify::scale-factor", G_CALLBACK(on_scale_changed), &state);
 
     gtk_widget_realize(state.window);
