@@ -103,6 +103,8 @@ void start_process(State& state) {
     if (g_getenv(kNoDmabufRenderer) == nullptr) {
         state.launch.no_dmabuf_renderer_set_here = g_setenv(kNoDmabufRenderer, "1", TRUE);
     }
+    // Tried while GTK starts, which takes longer: the game view is made without waiting for it.
+    state.sandbox_check = start_sandbox_check();
     // X11 first: only there can the program place its window and learn the frame size.
     gdk_set_allowed_backends("x11,*");
     g_set_prgname(kApplicationId);

@@ -13,6 +13,7 @@
 
 #include "platform/desktop.h"
 #include "platform/gtk/launch.h"
+#include "platform/gtk/web_sandbox.h"
 #include "platform/gtk/x11_frame.h"
 
 namespace tessaryn::gtk {
@@ -70,6 +71,7 @@ struct State {
 
     std::map<ControlId, Control> controls;  // nodes stay put: signal handlers hold their address
     std::map<CoreTimer, CoreTimerSource> core_timers;  // nodes stay put: the sources hold their address
+    SandboxCheck sandbox_check;  // until the web context is made
     WebKitWebContext* web_context = nullptr;
 };
 

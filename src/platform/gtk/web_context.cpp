@@ -67,7 +67,7 @@ WebKitWebContext* web_context(State& state) {
     state.web_context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
                                                         "memory-pressure-settings", memory, nullptr));
     webkit_memory_pressure_settings_free(memory);
-    sandbox_web_processes(state.web_context, kProgramName);
+    sandbox_web_processes(state.web_context, state.sandbox_check, kProgramName);
     stop_downloads(state.web_context);
     if (on_disk) {
         gchar* cookies = g_build_filename(data_dir, "cookies.sqlite", nullptr);
@@ -83,6 +83,7 @@ WebKitWebContext* web_context(State& state) {
 }
 
 void release_web_context(State& state) {
+    drop_sandbox_check(state.sandbox_check);
     if (state.web_context != nullptr) g_object_unref(state.web_context);
 }
 

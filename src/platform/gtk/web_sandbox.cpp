@@ -1,7 +1,6 @@
 #include "platform/gtk/web_sandbox.h"
 
 #include <cstdio>
-#include <string>
 
 namespace tessaryn::gtk {
 namespace {
@@ -11,18 +10,18 @@ namespace {
 constexpr const char* kBubblewrap = "/usr/bin/bwrap";
 constexpr const char* kDbusProxy = "/usr/bin/xdg-dbus-proxy";
 
-// Empty when bubblewrap can make the namespaces the engine asks for; else why not.
-std::string why_the_sandbox_cannot_start() {
-    const char* argv[] = {kBubblewrap, "--ro-bind", "/", "/", "--unshare-pid", "--unshare-net", "--unshare-uts",
-                          "--unshare-ipc", "--die-with-parent", "--", kDbusProxy, "--version", nullptr};
+// Empty when bubblewrap could make the namespaces; else why not.
+std::string why_the_sandbox_cannot_start(SandboxCheck& check) {
+    if (check.process == nullptr) return check.spawn_error;
     gchar* errors = nullptr;
-    gint status = 0;
     GError* error = nullptr;
     std::string why;
-    if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL, nullptr, nullptr,
-                      nullptr, &errors, &status, &error) ||
-        !g_spawn_check_wait_status(status, &error)) {
-        why = errors != nullptr && *errors != '\0' ? g_strstrip(errors) : error->message;
+    if (!g_subprocess_communicate_utf8(check.process, nullptr, nullptr, nullptr, &errors, &error)) {
+        why = error->message;
+    } else if (!g_subprocess_get_successful(check.process)) {
+        why = errors != nullptr && *g_strstrip(errors) != '\0'
+                  ? errors
+                  : "bubblewrap ended with status " + std::to_string(g_subprocess_get_status(check.process));
     }
     if (error != nullptr) g_error_free(error);
     g_free(errors);
@@ -31,14 +30,35 @@ std::string why_the_sandbox_cannot_start() {
 
 }  // namespace
 
-void sandbox_web_processes(WebKitWebContext* context, const char* program_name) {
-    const std::string why = why_the_sandbox_cannot_start();
+SandboxCheck start_sandbox_check() {
+    const char* argv[] = {kBubblewrap, "--ro-bind", "/", "/", "--unshare-pid", "--unshare-net", "--unshare-uts",
+                          "--unshare-ipc", "--die-with-parent", "--", kDbusProxy, "--version", nullptr};
+    SandboxCheck check;
+    GError* error = nullptr;
+    check.process = g_subprocess_newv(argv, static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
+                                                                          G_SUBPROCESS_FLAGS_STDERR_PIPE),
+                                      &error);
+    if (check.process == nullptr) {
+        check.spawn_error = error->message;
+        g_error_free(error);
+    }
+    return check;
+}
+
+void sandbox_web_processes(WebKitWebContext* context, SandboxCheck& check, const char* program_name) {
+    const std::string why = why_the_sandbox_cannot_start(check);
+    drop_sandbox_check(check);
     if (why.empty()) {
         webkit_web_context_set_sandbox_enabled(context, TRUE);
         return;
     }
     std::fprintf(stderr, "%s: web pages run without the engine's sandbox, which cannot start here: %s\n",
                  program_name, why.c_str());
+}
+
+void drop_sandbox_check(SandboxCheck& check) {
+    if (check.process != nullptr) g_object_unref(check.process);
+    check.process = nullptr;
 }
 
 }  // namespace tessaryn::gtk
