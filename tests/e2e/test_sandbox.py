@@ -2,6 +2,7 @@
 start the game still shows, without it, and the program says so once."""
 
 import os
+import re
 import unittest
 
 from harness import Session, start_session, users, wait_until
@@ -54,6 +55,19 @@ class Sandboxed(unittest.TestCase):
             if problem:
                 self.skipTest(problem)
             self.check_sandboxed(start_as_unprivileged_user(self, user_namespaces=True), own_user_namespace=True)
+
+
+class DesktopPortal(unittest.TestCase):
+
+    def test_the_program_asks_for_the_portal_before_its_page_process_waits_for_it(self):
+        # The sandboxed page process reads the desktop's settings through the desktop portal and
+        # waits for it when it starts. On this desktop, as on many, the bus starts the portal on
+        # demand: the program asks for it at its first moment.
+        session = start_session(self, (1920, 1080))
+        session.wait_for_page()
+        activations = re.findall(r"Activating service name='org\.freedesktop\.portal\.Desktop' requested by "
+                                 r"'[^']*' \(uid=\d+ pid=(\d+)", session.program.output())
+        self.assertEqual(activations[:1], [str(session.program.pid)], session.program.output())
 
 
 class WithoutUserNamespaces(unittest.TestCase):

@@ -24,6 +24,7 @@ constexpr const char* kApplicationName = "Tessaryn Desktop";
 // The sound server hears the Chinese name through kSoundPropertiesVariable.
 constexpr const char* kSoundProperties =
     "application.name='Tessaryn桌面版' application.id=" TESSARYN_APP_ID " application.icon_name=" TESSARYN_APP_ID;
+constexpr const char* kDesktopPortal = "org.freedesktop.portal.Desktop";
 // The session's end (SIGTERM, SIGHUP) and Ctrl+C in a terminal (SIGINT), delivered on the main
 // context instead of ending the process.
 constexpr std::array<int, 3> kTerminationSignals{SIGTERM, SIGHUP, SIGINT};
@@ -83,8 +84,28 @@ void set_display_name(LaunchEnvironment& launch) {
 }
 
 // Cancelled with the desktop, the answer then comes without a connection and touches nothing.
+// Run in a thread of its own: a session bus that is slow to answer holds up nothing else.
+// The engine runs its pages in a sandbox that reads the desktop's settings through the
+// desktop portal, and each page process waits for that portal when it starts; where the portal
+// is not running yet (a desktop that starts it on demand), asking for it now has it up by then.
+void connect_session_bus(GTask* task, gpointer, gpointer, GCancellable* cancellable) {
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, &error);
+    if (bus == nullptr) {
+        g_task_return_error(task, error);
+        return;
+    }
+    g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "StartServiceByName", g_variant_new("(su)", kDesktopPortal, 0U), nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+    g_task_return_pointer(task, bus, g_object_unref);
+}
+
+// Not after the program has ended: the task is cancelled then and says nothing of the state.
 void on_session_bus(GObject*, GAsyncResult* result, gpointer state) {
-    if (GDBusConnection* bus = g_bus_get_finish(result, nullptr)) static_cast<State*>(state)->session_bus = bus;
+    if (auto* bus = static_cast<GDBusConnection*>(g_task_propagate_pointer(G_TASK(result), nullptr))) {
+        static_cast<State*>(state)->session_bus = bus;
+    }
 }
 
 gboolean on_close_requested_before_loop(gpointer state) {
@@ -103,8 +124,12 @@ void start_process(State& state) {
     if (g_getenv(kNoDmabufRenderer) == nullptr) {
         state.launch.no_dmabuf_renderer_set_here = g_setenv(kNoDmabufRenderer, "1", TRUE);
     }
-    // Tried while GTK starts, which takes longer: the game view is made without waiting for it.
+    // Both in the background while GTK starts, which takes longer: the game view is made
+    // without waiting for them. A launch of the default browser announces itself on the bus.
     state.sandbox_check = start_sandbox_check();
+    GTask* bus = g_task_new(nullptr, state.bus_cancellable, on_session_bus, &state);
+    g_task_run_in_thread(bus, connect_session_bus);
+    g_object_unref(bus);
     // X11 first: only there can the program place its window and learn the frame size.
     gdk_set_allowed_backends("x11,*");
     g_set_prgname(kApplicationId);
@@ -112,9 +137,6 @@ void start_process(State& state) {
     state.display_open = gtk_init_check(nullptr, nullptr);
     // After the start-up, which would give the class a capital first letter.
     gdk_set_program_class(kApplicationId);
-    // A launch of the default browser announces itself on the session bus: connected now,
-    // in the background, the launch does not wait for the connection.
-    g_bus_get(G_BUS_TYPE_SESSION, state.bus_cancellable, on_session_bus, &state);
 }
 
 void leave_session_bus(State& state) {
