@@ -32,7 +32,8 @@ class RecordingProxy:
         self._cookies = []
         self._answers = {}
         self._served = {}
-        self._held = {}
+        self._held = {}  # URL -> the event that releases the answer to its next request
+        self._holding = {}  # the same, once that request waits for it
         self._silenced = {}  # URL -> how many of its next requests get no answer
         self._closing = threading.Event()
         self._connections = set()
@@ -92,7 +93,7 @@ class RecordingProxy:
 
     def release(self, url):
         with self._lock:
-            held = self._held.get(url)
+            held = self._held.pop(url, None) or self._holding.pop(url, None)
         if held:
             held.set()
 
@@ -121,7 +122,7 @@ class RecordingProxy:
     def close(self):
         self._closing.set()
         with self._lock:
-            held = list(self._held.values())
+            held = list(self._held.values()) + list(self._holding.values())
         for event in held:
             event.set()
         if self.server.socket.fileno() != -1:
@@ -176,6 +177,8 @@ class RecordingProxy:
         with self._lock:
             answer = self._answers.get(url)
             held = self._held.pop(url, None)
+            if held:
+                self._holding[url] = held
             silent = self._silenced.get(url, 0) > 0
             if silent:
                 self._silenced[url] -= 1
