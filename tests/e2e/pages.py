@@ -55,6 +55,7 @@ div, input, a {{ position: absolute; display: block; box-sizing: border-box; bor
 {BEACON_SCRIPT}
 beacon("entry/{serial}");
 beacon("viewport/" + innerWidth + "x" + innerHeight);
+beacon("visibility-at-start/" + document.visibilityState);
 // What the page keeps in its storage from one load to the next.
 try {{
   var visits = Number(localStorage.getItem("visits"));

@@ -11,6 +11,7 @@ from pages import HIDDEN_CORNER, ORIGIN_MARK, PAGE_BACKGROUND, RIGHT_EDGE_MARK
 
 GREEN = FOOTER.text_colour
 BLACK = (0, 0, 0)
+WHITE = (255, 255, 255)
 RED = DESIGN.caption.text_colour
 MWM_FUNC_MOVE, MWM_FUNC_CLOSE = 4, 32
 MWM_DECOR_MINIMIZE, MWM_DECOR_MAXIMIZE = 32, 64
@@ -93,6 +94,7 @@ class WindowOnFullHdScreen(SharedProgramTestCase):
     def test_game_view_shows_the_entry_page_from_its_column_8_row_32(self):
         self.assertEqual(self.session.proxy.pages()[0], GAME_ENTRY_URL)
         self.session.wait_for_beacon("viewport/%dx%d" % DESIGN.game_view.rect[2:])
+        self.session.wait_for_beacon("visibility-at-start/visible")
         image = self.image
         self.assertEqual(set(image.region(0, 0, 10, 10)), {ORIGIN_MARK})
         self.assertEqual(image.pixel(10, 0), PAGE_BACKGROUND)
@@ -174,6 +176,21 @@ class ButtonFaceFollowsTheDesktop(SharedProgramTestCase):
         self.assertEqual(set(image.region(1020, 200, 70, 200)), {dark})
         caption = image.region(*CAPTION)
         self.assertEqual(max(set(caption), key=caption.count), dark)
+
+
+class BeforeTheFirstPage(ProgramTestCase):
+    hold_entry = True
+
+    def test_game_view_is_a_blank_white_page_until_the_game_arrives(self):
+        session = self.session
+        session.wait_for_entry_requests(1)
+        wait_until(lambda: set(session.window.screenshot().region(*VIEW_AREA)) == {WHITE}, 10,
+                   "the game view to show a blank white page")
+        session.proxy.release(GAME_ENTRY_URL)
+        session.wait_for_page()
+        # From its first script on, the page was laid out in the whole view, and visible.
+        session.wait_for_beacon("viewport/%dx%d" % DESIGN.game_view.rect[2:])
+        session.wait_for_beacon("visibility-at-start/visible")
 
 
 class PlacementOnNarrowScreens(unittest.TestCase):

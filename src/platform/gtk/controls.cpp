@@ -125,10 +125,20 @@ void release_controls(State& state) {
 }
 
 void stack_controls(State& state, std::span<const ControlId> top_to_bottom) {
-    for (auto id = top_to_bottom.rbegin(); id != top_to_bottom.rend(); ++id) {
-        Control& control = state.controls[*id];
+    state.bottom_to_top.assign(top_to_bottom.rbegin(), top_to_bottom.rend());
+    for (const ControlId id : state.bottom_to_top) {
+        Control& control = state.controls[id];
         if (control.widget == nullptr) continue;
         gtk_layout_put(GTK_LAYOUT(state.layout), control.widget, control.rect.left, control.rect.top);
+    }
+}
+
+void restack_controls(State& state) {
+    for (const ControlId id : state.bottom_to_top) {
+        GtkWidget* widget = state.controls[id].widget;
+        if (widget != nullptr && gtk_widget_get_mapped(widget) && gtk_widget_get_has_window(widget)) {
+            gdk_window_raise(gtk_widget_get_window(widget));
+        }
     }
 }
 

@@ -25,6 +25,9 @@ void size_control(const State& state, const Control& control);
 void release_controls(State& state);
 
 void stack_controls(State& state, std::span<const ControlId> top_to_bottom);
+// Puts the controls' windows back in their stacking, after one was mapped late: a window
+// mapped goes on top of its siblings.
+void restack_controls(State& state);
 void show_control(State& state, ControlId id);
 std::optional<ControlId> focused_control(State& state);
 void focus_control(State& state, ControlId id);

@@ -111,6 +111,7 @@ gboolean on_draw_background(GtkWidget* widget, cairo_t* cr, gpointer state) {
     if (gtk_cairo_should_draw_window(cr, gtk_layout_get_bin_window(layout))) {
         cairo_set_source_rgb(cr, face.r / 255.0, face.g / 255.0, face.b / 255.0);
         cairo_paint(cr);
+        draw_blank_views(*static_cast<State*>(state), cr);
     }
     return FALSE;
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/desktop.h"
 #include "platform/gtk/launch.h"
@@ -70,6 +71,7 @@ struct State {
     FrameExtents frame;
 
     std::map<ControlId, Control> controls;  // nodes stay put: signal handlers hold their address
+    std::vector<ControlId> bottom_to_top;    // the controls' stacking
     std::map<CoreTimer, CoreTimerSource> core_timers;  // nodes stay put: the sources hold their address
     SandboxCheck sandbox_check;  // until the web context is made
     WebKitWebContext* web_context = nullptr;
