@@ -116,7 +116,8 @@ bool create_web_view(State& state, ControlId id, const Rect& rect) {
     if (view == nullptr) return false;
     WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
     keep_full_pace_when_hidden(settings);
-    // With acceleration a view this tall stays blank under a software renderer.
+    // With acceleration a view this tall stays blank under a software renderer, through the
+    // engine's DMA-BUF renderer, and without that renderer its first paint comes no sooner.
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_zoom_text_only(settings, TRUE);
     Control& control = adopt_control(state, id, view, rect);
