@@ -121,9 +121,9 @@ bool create_web_view(State& state, ControlId id, const Rect& rect) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_zoom_text_only(settings, TRUE);
     Control& control = adopt_control(state, id, view, rect);
-    // Laid out but not mapped until its first page arrives: mapped, the view has the engine
-    // paint its empty document, all of its rows, just when the page process starts loading the
-    // game. The program paints the same white in its place meanwhile (draw_blank_views).
+    // Laid out at once but mapped only when its first page answers: mapped, the view has the
+    // engine paint its empty document, all of its rows, just when the page process starts
+    // loading the game. The program paints a blank white page in its place meanwhile.
     gtk_widget_set_child_visible(view, FALSE);
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_first_response), &control);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_first_page), &control);

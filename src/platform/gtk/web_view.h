@@ -13,7 +13,7 @@ namespace tessaryn::gtk {
 bool create_web_view(State& state, ControlId id, const Rect& rect);
 // Ends each view's page process, whatever it is doing, before the views go.
 void end_web_views(State& state);
-// In the place of each view whose first page has not arrived yet, the engine's empty page.
+// In the place of each view whose first page has not answered yet, a blank white page.
 void draw_blank_views(const State& state, cairo_t* cr);
 
 // Silent: the engine shows no dialog of its own for the page, nor asks the player to print or log in.
