@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/gtk/controls.h"
+#include "platform/gtk/first_page.h"
 #include "platform/gtk/gbk.h"
 #include "platform/gtk/web_view.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/gtk/controls.h"
+#include "platform/gtk/first_page.h"
 #include "platform/gtk/gbk.h"
 #include "platform/gtk/page_events.h"
 #include "platform/gtk/page_policy.h"
@@ -87,28 +88,6 @@ gboolean on_authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, g
     return TRUE;
 }
 
-void on_first_page(WebKitWebView* view, WebKitLoadEvent event, gpointer data);
-
-gboolean on_first_response(WebKitWebView* view, WebKitPolicyDecision*, WebKitPolicyDecisionType type, gpointer data);
-
-void uncover(WebKitWebView* view, gpointer control) {
-    gtk_widget_set_child_visible(GTK_WIDGET(view), TRUE);
-    restack_controls(*static_cast<Control*>(control)->state);
-    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_first_page), control);
-    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(on_first_response), control);
-}
-
-// The page is visible before the engine commits it and runs its first script.
-gboolean on_first_response(WebKitWebView* view, WebKitPolicyDecision*, WebKitPolicyDecisionType type, gpointer data) {
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) uncover(view, data);
-    return FALSE;
-}
-
-// The program's own pages come without a response.
-void on_first_page(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-    if (event == WEBKIT_LOAD_COMMITTED) uncover(view, data);
-}
-
 }  // namespace
 
 bool create_web_view(State& state, ControlId id, const Rect& rect) {
@@ -121,12 +100,7 @@ bool create_web_view(State& state, ControlId id, const Rect& rect) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_settings_set_zoom_text_only(settings, TRUE);
     Control& control = adopt_control(state, id, view, rect);
-    // Laid out at once but mapped only when its first page answers: mapped, the view has the
-    // engine paint its empty document, all of its rows, just when the page process starts
-    // loading the game. The program paints a blank white page in its place meanwhile.
-    gtk_widget_set_child_visible(view, FALSE);
-    g_signal_connect(view, "decide-policy", G_CALLBACK(on_first_response), &control);
-    g_signal_connect(view, "load-changed", G_CALLBACK(on_first_page), &control);
+    map_on_first_page(control);
     apply_page_policy(WEBKIT_WEB_VIEW(view), [&control](std::string_view url, bool user_gesture) {
         control.state->events->on_outside_request(control.id, url, user_gesture);
     });
@@ -138,20 +112,6 @@ bool create_web_view(State& state, ControlId id, const Rect& rect) {
     report_page_events(control);
     watch_page_process(control);
     return true;
-}
-
-void draw_blank_views(const State& state, cairo_t* cr) {
-    for (const auto& [id, control] : state.controls) {
-        if (control.widget == nullptr || !WEBKIT_IS_WEB_VIEW(control.widget) ||
-            gtk_widget_get_child_visible(control.widget)) {
-            continue;
-        }
-        GtkAllocation place{};
-        gtk_widget_get_allocation(control.widget, &place);
-        cairo_rectangle(cr, place.x, place.y, place.width, place.height);
-        cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
-        cairo_fill(cr);
-    }
 }
 
 // A page that does not answer would hold on to its process, spinning, for seconds after the

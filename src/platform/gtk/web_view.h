@@ -13,8 +13,6 @@ namespace tessaryn::gtk {
 bool create_web_view(State& state, ControlId id, const Rect& rect);
 // Ends each view's page process, whatever it is doing, before the views go.
 void end_web_views(State& state);
-// In the place of each view whose first page has not answered yet, a blank white page.
-void draw_blank_views(const State& state, cairo_t* cr);
 
 // Silent: the engine shows no dialog of its own for the page, nor asks the player to print or log in.
 void web_set_silent(State& state, ControlId id, bool silent);
