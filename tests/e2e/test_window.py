@@ -17,6 +17,11 @@ MWM_FUNC_MOVE, MWM_FUNC_CLOSE = 4, 32
 MWM_DECOR_MINIMIZE, MWM_DECOR_MAXIMIZE = 32, 64
 
 
+def outer_size(frame):
+    _, _, width, height, border = frame.geometry()
+    return (width + 2 * border, height + 2 * border)
+
+
 def inside(point, rect):
     x, y = point
     left, top, width, height = rect
@@ -35,9 +40,9 @@ class WindowOnFullHdScreen(SharedProgramTestCase):
         frame.screenshot().save_png(os.path.join(ARTIFACTS, "window.png"))
 
     def test_outer_frame_is_centred_at_exactly_its_size(self):
-        left, top, width, height, border = self.session.window.frame().geometry()
-        self.assertEqual((width + 2 * border, height + 2 * border), OUTER_SIZE)
-        self.assertEqual((left, top), (411, 195))
+        frame = self.session.window.frame()
+        self.assertEqual(outer_size(frame), OUTER_SIZE)
+        self.assertEqual(frame.geometry()[:2], (411, 195))
         extents = self.session.window.property_cardinals("_NET_FRAME_EXTENTS")
         client = self.session.window.size()
         self.assertEqual((client[0] + extents[0] + extents[1], client[1] + extents[2] + extents[3]), OUTER_SIZE)
@@ -201,9 +206,8 @@ class PlacementOnNarrowScreens(unittest.TestCase):
             with self.subTest(screen=screen):
                 session = start_session(self, screen)
                 frame = session.window.frame()
-                left, top, width, height, border = frame.geometry()
-                self.assertEqual((left, top), (-37, 39))
-                self.assertEqual((width + 2 * border, height + 2 * border), OUTER_SIZE)
+                self.assertEqual(frame.geometry()[:2], (-37, 39))
+                self.assertEqual(outer_size(frame), OUTER_SIZE)
                 session.close()
 
 
@@ -217,11 +221,6 @@ def drag_title_bar(session, dx, dy):
     session.x.run("xdotool", "mousemove_relative", "--sync", "--", str(dx - dx // 2), str(dy - dy // 2),
                   "mouseup", "1")
     return (left + dx, top + dy, width, height)
-
-
-def outer_size(frame):
-    _, _, width, height, border = frame.geometry()
-    return (width + 2 * border, height + 2 * border)
 
 
 class FixedFrame(ProgramTestCase):

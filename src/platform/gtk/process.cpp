@@ -83,11 +83,17 @@ void set_display_name(LaunchEnvironment& launch) {
     g_setenv(kSoundPropertiesVariable, properties.c_str(), TRUE);
 }
 
-// Cancelled with the desktop, the answer then comes without a connection and touches nothing.
+// The engine runs its pages in a sandbox that reads the desktop's settings through the desktop
+// portal, and each page process waits for that portal when it starts. Where the portal is not
+// running yet (a desktop that starts it on demand), asking for it now has it up by then. The
+// answer is not waited for.
+void ask_for_desktop_portal(GDBusConnection* bus) {
+    g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "StartServiceByName", g_variant_new("(su)", kDesktopPortal, 0U), nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+}
+
 // Run in a thread of its own: a session bus that is slow to answer holds up nothing else.
-// The engine runs its pages in a sandbox that reads the desktop's settings through the
-// desktop portal, and each page process waits for that portal when it starts; where the portal
-// is not running yet (a desktop that starts it on demand), asking for it now has it up by then.
 void connect_session_bus(GTask* task, gpointer, gpointer, GCancellable* cancellable) {
     GError* error = nullptr;
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, cancellable, &error);
@@ -95,9 +101,7 @@ void connect_session_bus(GTask* task, gpointer, gpointer, GCancellable* cancella
         g_task_return_error(task, error);
         return;
     }
-    g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                           "StartServiceByName", g_variant_new("(su)", kDesktopPortal, 0U), nullptr,
-                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+    ask_for_desktop_portal(bus);
     g_task_return_pointer(task, bus, g_object_unref);
 }
 
